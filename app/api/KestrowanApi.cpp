@@ -1,0 +1,125 @@
+#include "KestrowanApi.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+
+#include <stdexcept>
+
+#ifndef KESTROWAN_API_BASE_URL
+#error "KESTROWAN_API_BASE_URL must be defined by the build"
+#endif
+
+namespace kestrowan {
+namespace {
+
+// The service's session cookie is set by hand on each authenticated request; a
+// jar would store reply cookies and replace that header, so ours keeps nothing.
+class NoCookieJar final : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
+};
+
+} // namespace
+
+QString KestrowanApi::builtInBaseUrl()
+{
+    return QStringLiteral(KESTROWAN_API_BASE_URL);
+}
+
+KestrowanApi::KestrowanApi(QObject *parent)
+    : KestrowanApi(builtInBaseUrl(), parent)
+{
+}
+
+KestrowanApi::KestrowanApi(const QString &baseUrl, QObject *parent)
+    : QObject(parent)
+    , m_http(new QNetworkAccessManager(this))
+{
+    m_http->setCookieJar(new NoCookieJar(m_http));
+    m_http->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    m_baseUri = checkedBaseUri(baseUrl);
+}
+
+KestrowanApi::~KestrowanApi() = default;
+
+QUrl KestrowanApi::checkedBaseUri(const QString &baseUrl)
+{
+    const QUrl url(baseUrl, QUrl::StrictMode);
+    // QUrl keeps scheme and host in lower case, as URI parsing normalises them.
+    const QString scheme = url.scheme();
+    const QString host = url.host();
+    const bool loopback = host == u"localhost" || host == u"127.0.0.1";
+    if (!(scheme == u"https" || (scheme == u"http" && loopback)))
+        throw std::invalid_argument("API requires HTTPS (HTTP is allowed only on localhost).");
+    if (!url.userInfo().isEmpty() || !url.query().isEmpty() || !url.fragment().isEmpty())
+        throw std::invalid_argument("Invalid API URL");
+    return url;
+}
+
+QByteArray KestrowanApi::encodeQueryComponent(const QString &text)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    const QByteArray bytes = text.toUtf8();
+    QByteArray encoded;
+    encoded.reserve(bytes.size() * 3);
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool unreserved = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z')
+            || (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~';
+        if (unreserved) {
+            encoded += char(byte);
+        } else if (byte == ' ') {
+            encoded += '+';
+        } else {
+            encoded += '%';
+            encoded += hex[byte >> 4];
+            encoded += hex[byte & 0x0F];
+        }
+    }
+    return encoded;
+}
+
+QUrl KestrowanApi::uri(const QString &path, const QueryMap &query) const
+{
+    if (!path.startsWith(u'/') || path.startsWith(QStringLiteral("//")) || path.contains(u'\\'))
+        throw std::invalid_argument("API path must be local");
+
+    QUrl url = m_baseUri;
+    url.setFragment(QString());
+    // Identifiers from replies are passed unescaped: characters that may not stand
+    // in a path ("?", "#", spaces, letters outside ASCII) become escapes here.
+    url.setPath(path, QUrl::DecodedMode);
+    url = url.adjusted(QUrl::NormalizePathSegments);
+    if (query.isEmpty()) {
+        url.setQuery(QString());
+    } else {
+        QByteArray encoded;
+        for (const auto &[key, value] : query) {
+            if (!encoded.isEmpty())
+                encoded += '&';
+            encoded += encodeQueryComponent(key);
+            if (!value.isEmpty())
+                encoded += '=' + encodeQueryComponent(value);
+        }
+        url.setQuery(QString::fromLatin1(encoded), QUrl::StrictMode);
+    }
+    return url;
+}
+
+void KestrowanApi::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    // Abort everything in flight at once instead of draining it.
+    const auto replies = m_http->findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : replies)
+        reply->abort();
+    m_http->clearConnectionCache();
+}
+
+} // namespace kestrowan

@@ -1,0 +1,1 @@
+list(APPEND KESTROWAN_APP_QML files/FilesPage.qml)

@@ -1,0 +1,8 @@
+import QtQuick
+import Kestrowan
+
+// This section's screen arrives with its own work; until then it is empty.
+Item {
+    objectName: "RacersPage"
+    property KestrowanApi api
+}

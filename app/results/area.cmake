@@ -1,0 +1,1 @@
+list(APPEND KESTROWAN_APP_QML results/ResultsPage.qml results/RacersPage.qml)

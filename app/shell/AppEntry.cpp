@@ -1,0 +1,56 @@
+#include "AppEntry.h"
+
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QQmlApplicationEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTranslator>
+
+Q_IMPORT_QML_PLUGIN(KestrowanStylePlugin)
+
+namespace kestrowan {
+namespace {
+
+void useRussian()
+{
+    // Russian only: date names, number forms and the toolkit's own texts
+    // (tooltips, menus, dialog buttons).
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    static bool installed = false;
+    if (installed)
+        return;
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QLocale(QLocale::Russian), QStringLiteral("qt"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    installed = true;
+}
+
+void loadFonts()
+{
+    static bool loaded = false;
+    if (loaded)
+        return;
+    QFontDatabase::addApplicationFont(QStringLiteral(":/qt/qml/Kestrowan/shell/fonts/Oswald-Regular.ttf"));
+    QFontDatabase::addApplicationFont(QStringLiteral(":/qt/qml/Kestrowan/shell/fonts/Oswald-Bold.ttf"));
+    loaded = true;
+}
+
+} // namespace
+
+QQuickWindow *startApp(QQmlApplicationEngine &engine)
+{
+    useRussian();
+    loadFonts();
+    QQuickStyle::setStyle(QStringLiteral("KestrowanStyle"));
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Kestrowan/shell/KestrowanApp.qml")));
+    const auto roots = engine.rootObjects();
+    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.constFirst());
+}
+
+} // namespace kestrowan

@@ -1,0 +1,14 @@
+#pragma once
+
+class QQmlApplicationEngine;
+class QQuickWindow;
+
+namespace kestrowan {
+
+// The app library's entry. Fixes the language to Russian (the toolkit's own texts
+// included), loads the bundled typeface, selects the program's Controls style and
+// loads the application root into `engine`. Yields the main window, not yet shown;
+// nullptr when the root could not be created.
+QQuickWindow *startApp(QQmlApplicationEngine &engine);
+
+} // namespace kestrowan

@@ -1,0 +1,12 @@
+import QtQuick
+import QtQuick.Controls.impl
+import KestrowanStyle
+import Kestrowan
+
+// A monochrome outlined icon by name, tinted like text.
+IconImage {
+    property string iconName
+    source: iconName ? Icons.url(iconName) : ""
+    sourceSize: Qt.size(22, 22)
+    color: Theme.ink
+}

@@ -1,0 +1,130 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import KestrowanStyle
+import Kestrowan
+
+// The five sections and the theme menu. Wide windows get the side panel; narrow
+// ones a top bar and a bottom navigation bar. The content area is one item in both
+// layouts, so a layout change never recreates a section's screen.
+Item {
+    id: shell
+
+    property KestrowanApi api
+    property int themeMode: KestrowanAppState.ThemeMode.System
+    signal themeModeChosen(int mode)
+
+    readonly property alias shellState: shellState
+    readonly property bool wide: shellState.wide(width)
+
+    DesktopShellState {
+        id: shellState
+        objectName: "shellState"
+    }
+
+    SidePanel {
+        id: sidePanel
+        objectName: "sidePanel"
+        visible: shell.wide
+        anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+        width: 230
+        labels: shellState.labels
+        icons: shellState.icons
+        currentSection: shellState.currentSection
+        themeMode: shell.themeMode
+        onSectionSelected: section => shellState.currentSection = section
+        onThemeModeChosen: mode => shell.themeModeChosen(mode)
+    }
+
+    // The panel's right border.
+    Rectangle {
+        objectName: "sidePanelBorder"
+        visible: shell.wide
+        anchors { left: sidePanel.right; top: parent.top; bottom: parent.bottom }
+        width: 2
+        color: Theme.ink
+    }
+
+    ToolBar {
+        id: topBar
+        objectName: "topBar"
+        visible: !shell.wide
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: visible ? 56 : 0
+        background: Rectangle {
+            color: Theme.paper
+            Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 2; color: Theme.ink }
+        }
+        RowLayout {
+            anchors { fill: parent; leftMargin: 16; rightMargin: 8 }
+            Label {
+                text: "КЕСТРОВАН"
+                font.family: Theme.displayFont
+                font.pixelSize: 24
+                font.weight: Font.Bold
+                color: Theme.ink
+                Layout.fillWidth: true
+            }
+            ThemeButton {
+                objectName: "themeButtonNarrow"
+                themeMode: shell.themeMode
+                onThemeModeChosen: mode => shell.themeModeChosen(mode)
+            }
+        }
+    }
+
+    StackLayout {
+        id: content
+        objectName: "sectionContent"
+        anchors {
+            left: parent.left
+            right: parent.right
+            top: parent.top
+            bottom: parent.bottom
+            leftMargin: shell.wide ? sidePanel.width + 2 : 0
+            topMargin: shell.wide ? 0 : topBar.height
+            bottomMargin: shell.wide ? 0 : bottomBar.height
+        }
+        currentIndex: shellState.currentSection
+
+        // A slot stays empty until its section is first opened; then its screen
+        // lives for the rest of the run.
+        Loader {
+            objectName: "sectionSlot0"
+            active: shellState.created[0]
+            sourceComponent: Component { RacesPage { api: shell.api } }
+        }
+        Loader {
+            objectName: "sectionSlot1"
+            active: shellState.created[1]
+            sourceComponent: Component { ResultsPage { api: shell.api } }
+        }
+        Loader {
+            objectName: "sectionSlot2"
+            active: shellState.created[2]
+            sourceComponent: Component { RacersPage { api: shell.api } }
+        }
+        Loader {
+            objectName: "sectionSlot3"
+            active: shellState.created[3]
+            sourceComponent: Component { FilesPage {} }
+        }
+        Loader {
+            objectName: "sectionSlot4"
+            active: shellState.created[4]
+            sourceComponent: Component { AccountPage { api: shell.api } }
+        }
+    }
+
+    BottomNavigationBar {
+        id: bottomBar
+        objectName: "bottomBar"
+        visible: !shell.wide
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        height: visible ? implicitHeight : 0
+        labels: shellState.labels
+        icons: shellState.icons
+        currentSection: shellState.currentSection
+        onSectionSelected: section => shellState.currentSection = section
+    }
+}

@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import KestrowanStyle
+import Kestrowan
+
+// The application root: the Russian title, the two themes with the current mode,
+// the one service client, and the navigation stack whose first page is the shell.
+ApplicationWindow {
+    id: window
+    objectName: "kestrowanApp"
+
+    title: "КЕСТРОВАН"
+    width: 1240
+    height: 820
+    minimumWidth: 680
+    minimumHeight: 560
+    color: Theme.paper
+
+    readonly property alias appState: appState
+    readonly property alias navigation: navigation
+
+    KestrowanAppState {
+        id: appState
+    }
+
+    Binding {
+        target: Theme
+        property: "dark"
+        value: appState.dark
+    }
+
+    // The control set's colours follow the animated theme colours.
+    Material.theme: Theme.dark ? Material.Dark : Material.Light
+    Material.accent: Theme.accent
+    Material.primary: Theme.accent
+    Material.background: Theme.paper
+    Material.foreground: Theme.ink
+
+    // Detail pages are pushed over the shell, which stays alive beneath them.
+    StackView {
+        id: navigation
+        objectName: "navigation"
+        anchors.fill: parent
+        initialItem: DesktopShell {
+            objectName: "desktopShell"
+            api: appState.api
+            themeMode: appState.themeMode
+            onThemeModeChosen: mode => appState.themeMode = mode
+        }
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+namespace kestrowan {
+
+class KestrowanApi;
+
+// The application root's state: the one service client of the run and the theme
+// mode. The mode lives in memory only, so every start begins with System.
+class KestrowanAppState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(kestrowan::KestrowanApi *api READ api CONSTANT)
+    Q_PROPERTY(ThemeMode themeMode READ themeMode WRITE setThemeMode NOTIFY themeModeChanged)
+    Q_PROPERTY(bool systemDark READ systemDark NOTIFY systemDarkChanged)
+    Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
+public:
+    enum class ThemeMode { System, Light, Dark };
+    Q_ENUM(ThemeMode)
+
+    explicit KestrowanAppState(QObject *parent = nullptr);
+    ~KestrowanAppState() override;
+
+    // Created at its first use (the root's first build) and never replaced.
+    KestrowanApi *api();
+
+    ThemeMode themeMode() const { return m_themeMode; }
+    void setThemeMode(ThemeMode mode);
+
+    bool systemDark() const { return m_systemDark; }
+    bool dark() const;
+
+signals:
+    void themeModeChanged();
+    void systemDarkChanged();
+    void darkChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void readSystemAppearance();
+
+    KestrowanApi *m_api = nullptr;
+    ThemeMode m_themeMode = ThemeMode::System;
+    bool m_systemDark = false;
+};
+
+} // namespace kestrowan

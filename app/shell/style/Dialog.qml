@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Templates as T
+import QtQuick.Controls.Material
+
+// Dialogs on plain paper with the standard outline: no tinted surface.
+T.Dialog {
+    id: control
+
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            contentWidth + leftPadding + rightPadding,
+                            implicitHeaderWidth, implicitFooterWidth)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             contentHeight + topPadding + bottomPadding
+                             + (implicitHeaderHeight > 0 ? implicitHeaderHeight + spacing : 0)
+                             + (implicitFooterHeight > 0 ? implicitFooterHeight + spacing : 0))
+    padding: 24
+    topPadding: 20
+
+    background: Rectangle {
+        radius: Theme.radius
+        color: Theme.paper
+        border.width: Theme.outlineWidth
+        border.color: Theme.ink
+    }
+
+    header: Label {
+        text: control.title
+        visible: control.title
+        elide: Label.ElideRight
+        padding: 24
+        bottomPadding: 0
+        font.pixelSize: 20
+        font.weight: 800
+        color: Theme.ink
+    }
+
+    footer: DialogButtonBox {
+        visible: count > 0
+    }
+
+    T.Overlay.modal: Rectangle { color: Theme.inkAlpha(0.3) }
+    T.Overlay.modeless: Rectangle { color: Theme.inkAlpha(0.1) }
+}

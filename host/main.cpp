@@ -1,0 +1,51 @@
+#include "AppEntry.h"
+#include "DesktopUrlOpener.h"
+#include "DialogFilePicker.h"
+#include "KeychainSecureStorage.h"
+#include "PlatformServices.h"
+
+#include <QApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QScreen>
+
+namespace {
+
+constexpr QSize initialSize(1240, 820);
+constexpr QSize minimumSize(680, 560);
+
+void placeMainWindow(QQuickWindow &window)
+{
+    window.resize(initialSize);
+    window.setMinimumSize(minimumSize);
+    const QRect available = (window.screen() ? window.screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    window.setPosition(available.center() - QPoint(initialSize.width() / 2, initialSize.height() / 2));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // A widgets application: the open-file dialog is the desktop's own.
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kestrowan"));
+    QApplication::setApplicationDisplayName(QStringLiteral("КЕСТРОВАН"));
+    QApplication::setQuitOnLastWindowClosed(true);
+
+    QQmlApplicationEngine engine;
+    QQuickWindow *window = kestrowan::startApp(engine);
+    if (!window)
+        return 1;
+
+    placeMainWindow(*window);
+
+    // Registered in this order: the open-file dialog, the secure store, the URL opener.
+    kestrowan::platform::registerFilePicker(std::make_unique<kestrowan::DialogFilePicker>());
+    kestrowan::platform::registerSecureStorage(std::make_unique<kestrowan::KeychainSecureStorage>());
+    kestrowan::platform::registerUrlOpener(std::make_unique<kestrowan::DesktopUrlOpener>());
+
+    window->show();
+    const int status = QApplication::exec();
+    kestrowan::platform::clearServices();
+    return status;
+}

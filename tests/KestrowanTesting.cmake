@@ -1,0 +1,22 @@
+# kestrowan_add_test(NAME SOURCES ... [LIBRARIES ...] [GUI] [LABELS ...])
+#
+# A Qt Test executable registered with CTest. GUI tests run in a real window:
+# ./test runs the whole suite under xvfb-run inside a private D-Bus session, so a
+# test only says that it needs a display (label "gui"). Every test knows where
+# the source tree is, and where screenshots go.
+function(kestrowan_add_test name)
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+  qt_add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBRARIES})
+  target_compile_definitions(${name} PRIVATE
+    KESTROWAN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    KESTROWAN_SCREENSHOT_DIR="${PROJECT_SOURCE_DIR}/build/screenshots")
+  add_test(NAME ${name} COMMAND ${name})
+  set(labels ${ARG_LABELS})
+  if(ARG_GUI)
+    list(APPEND labels gui)
+  endif()
+  if(labels)
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}")
+  endif()
+endfunction()
