@@ -1,0 +1,80 @@
+#pragma once
+
+// The values that describe one read activity file and the figures derived from
+// them. Plain values and pure functions: no input, no output, no Qt.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kestrowan {
+
+// One accepted position. `segment` numbers the GPX track segment or route the
+// point came from (0 for every FIT point); neighbours in different segments are
+// never joined, neither in the distance nor in the route sketch.
+struct TrackPoint {
+    double latitude = 0.0;
+    double longitude = 0.0;
+    std::int64_t segment = 0;
+
+    friend bool operator==(const TrackPoint &, const TrackPoint &) = default;
+};
+
+using Instant = std::chrono::sys_time<std::chrono::microseconds>;
+
+// The result of reading one file. The lists are shared and never changed after
+// the summary is built, so a view can tell a new summary's lists from the ones
+// it already drew by comparing the pointers.
+struct ActivitySummary {
+    std::string name;
+    std::shared_ptr<const std::vector<TrackPoint>> points;
+    std::shared_ptr<const std::vector<double>> powers;
+    std::optional<std::chrono::microseconds> elapsed;
+    std::optional<double> distanceKm;
+
+    // Mean of `powers` in list order; absent without samples. Not cached.
+    std::optional<double> averagePower() const;
+};
+
+// Length of the track in kilometres by the haversine formula, summed over
+// neighbours of the same segment only.
+double segmentDistance(std::span<const TrackPoint> points);
+
+// Latest minus earliest of the collected timestamps; absent with fewer than two.
+// That is the first and the last of them once sorted, so the readers keep only
+// the extremes and the count instead of a list of every timestamp.
+std::optional<std::chrono::microseconds> elapsedFrom(std::span<const Instant> timestamps);
+
+class TimestampRange {
+public:
+    void add(Instant instant)
+    {
+        if (_count == 0 || instant < _earliest)
+            _earliest = instant;
+        if (_count == 0 || instant > _latest)
+            _latest = instant;
+        ++_count;
+    }
+    std::size_t count() const { return _count; }
+    std::optional<std::chrono::microseconds> elapsed() const
+    {
+        if (_count < 2)
+            return std::nullopt;
+        return _latest - _earliest;
+    }
+
+private:
+    std::size_t _count = 0;
+    Instant _earliest{};
+    Instant _latest{};
+};
+
+// Both present, both finite, |latitude| <= 90 and |longitude| <= 180.
+bool validPosition(std::optional<double> latitude, std::optional<double> longitude);
+
+} // namespace kestrowan

@@ -1,0 +1,422 @@
+#include "FitDecoder.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+#include <memory>
+
+namespace kestrowan {
+
+namespace {
+
+// Slicing-by-8 tables for the reflected CRC-16: eight bytes per step instead
+// of one, several times faster than the byte-at-a-time table over 32 MB.
+constexpr std::array<std::array<std::uint16_t, 256>, 8> makeCrcTables()
+{
+    std::array<std::array<std::uint16_t, 256>, 8> tables{};
+    for (unsigned b = 0; b < 256; ++b) {
+        std::uint16_t crc = static_cast<std::uint16_t>(b);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001) : static_cast<std::uint16_t>(crc >> 1);
+        tables[0][b] = crc;
+    }
+    for (std::size_t k = 1; k < 8; ++k)
+        for (unsigned b = 0; b < 256; ++b) {
+            const std::uint16_t previous = tables[k - 1][b];
+            tables[k][b] = static_cast<std::uint16_t>((previous >> 8) ^ tables[0][previous & 0xFF]);
+        }
+    return tables;
+}
+
+constexpr auto crcTables = makeCrcTables();
+
+std::uint16_t crcUpdate(std::uint16_t crc, const unsigned char *p, std::size_t n)
+{
+    const auto &t = crcTables;
+    while (n >= 8) {
+        const unsigned x = crc ^ (p[0] | (p[1] << 8));
+        crc = static_cast<std::uint16_t>(t[7][x & 0xFF] ^ t[6][x >> 8] ^ t[5][p[2]] ^ t[4][p[3]]
+                                         ^ t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]]);
+        p += 8;
+        n -= 8;
+    }
+    while (n--)
+        crc = static_cast<std::uint16_t>((crc >> 8) ^ t[0][(crc ^ *p++) & 0xFF]);
+    return crc;
+}
+
+constexpr std::uint16_t recordMessage = 20;
+constexpr std::uint16_t fieldDescriptionMessage = 206;
+constexpr std::uint8_t timestampField = 253;
+constexpr std::uint8_t nativePowerField = 7;
+
+// Base types by their number (the low five bits of the base-type byte).
+enum class Kind : std::uint8_t { None, Unsigned, Signed, Float };
+struct BaseType {
+    Kind kind;
+    std::uint8_t size;
+    bool zeroInvalid; // the "z" types: 0 is invalid, not all ones
+};
+constexpr std::array<BaseType, 17> baseTypes{{
+    {Kind::Unsigned, 1, false}, // 0x00 enum
+    {Kind::Signed, 1, false},   // 0x01 sint8
+    {Kind::Unsigned, 1, false}, // 0x02 uint8
+    {Kind::Signed, 2, false},   // 0x83 sint16
+    {Kind::Unsigned, 2, false}, // 0x84 uint16
+    {Kind::Signed, 4, false},   // 0x85 sint32
+    {Kind::Unsigned, 4, false}, // 0x86 uint32
+    {Kind::None, 1, false},     // 0x07 string
+    {Kind::Float, 4, false},    // 0x88 float32
+    {Kind::Float, 8, false},    // 0x89 float64
+    {Kind::Unsigned, 1, true},  // 0x0A uint8z
+    {Kind::Unsigned, 2, true},  // 0x8B uint16z
+    {Kind::Unsigned, 4, true},  // 0x8C uint32z
+    {Kind::None, 1, false},     // 0x0D byte
+    {Kind::Signed, 8, false},   // 0x8E sint64
+    {Kind::Unsigned, 8, false}, // 0x8F uint64
+    {Kind::Unsigned, 8, true},  // 0x90 uint64z
+}};
+
+// Where one field of interest sits in a data message, resolved once per
+// definition so that data messages are read without looking anything up.
+struct FieldSlot {
+    std::uint32_t offset = 0;
+    Kind kind = Kind::None; // None: absent or without a numeric value
+    std::uint8_t size = 0;
+    bool zeroInvalid = false;
+};
+
+FieldSlot slotFor(std::uint32_t offset, std::uint8_t fieldSize, std::uint8_t baseTypeByte)
+{
+    FieldSlot slot;
+    const unsigned number = baseTypeByte & 0x1F;
+    if (number >= baseTypes.size())
+        return slot;
+    const BaseType &type = baseTypes[number];
+    if (type.kind == Kind::None || fieldSize < type.size || fieldSize % type.size != 0)
+        return slot;
+    slot.offset = offset;
+    slot.kind = type.kind;
+    slot.size = type.size;
+    slot.zeroInvalid = type.zeroInvalid;
+    return slot;
+}
+
+std::uint64_t readUnsigned(const unsigned char *p, std::uint8_t size, bool bigEndian)
+{
+    std::uint64_t value = 0;
+    if (bigEndian) {
+        for (std::uint8_t i = 0; i < size; ++i)
+            value = (value << 8) | p[i];
+    } else {
+        for (std::uint8_t i = size; i-- > 0;)
+            value = (value << 8) | p[i];
+    }
+    return value;
+}
+
+// The first element of a field as a number, or absent for its type's invalid
+// value.
+std::optional<double> readSlot(const FieldSlot &slot, const unsigned char *message, bool bigEndian)
+{
+    if (slot.kind == Kind::None)
+        return std::nullopt;
+    const std::uint64_t raw = readUnsigned(message + slot.offset, slot.size, bigEndian);
+    const unsigned bits = slot.size * 8u;
+    const std::uint64_t allOnes = bits == 64 ? ~0ULL : ((1ULL << bits) - 1);
+    switch (slot.kind) {
+    case Kind::Unsigned:
+        if (slot.zeroInvalid ? raw == 0 : raw == allOnes)
+            return std::nullopt;
+        return static_cast<double>(raw);
+    case Kind::Signed: {
+        const std::uint64_t maxPositive = allOnes >> 1;
+        if (raw == maxPositive)
+            return std::nullopt;
+        const std::uint64_t signBit = maxPositive + 1;
+        const std::int64_t value = (raw & signBit) ? static_cast<std::int64_t>(raw | ~allOnes)
+                                                   : static_cast<std::int64_t>(raw);
+        return static_cast<double>(value);
+    }
+    case Kind::Float:
+        if (raw == allOnes)
+            return std::nullopt;
+        if (slot.size == 4)
+            return static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(raw)));
+        return std::bit_cast<double>(raw);
+    case Kind::None:
+        break;
+    }
+    return std::nullopt;
+}
+
+// Roles of the slots of a definition; which ones apply depends on the message.
+enum Role : std::size_t {
+    RecordLat,
+    RecordLong,
+    RecordPower,
+    RecordDistance,
+    RecordDeveloperPower,
+    DescriptionDeveloperIndex = 0,
+    DescriptionFieldNumber,
+    DescriptionBaseType,
+    DescriptionNativeMessage,
+    DescriptionNativeField,
+    RoleCount = 5,
+};
+
+struct Definition {
+    bool defined = false;
+    bool bigEndian = false;
+    std::uint16_t global = 0;
+    std::uint32_t size = 0;
+    FieldSlot timestamp;
+    std::array<FieldSlot, RoleCount> slots{};
+};
+
+// What the file's field descriptions say about each developer field, by
+// developer data index and field number.
+struct DeveloperField {
+    std::uint8_t baseType = 0xFF;
+    bool power = false;
+};
+using DeveloperFields = std::array<DeveloperField, 256 * 256>;
+
+class Decoder {
+public:
+    Decoder(std::span<const std::byte> bytes, FitRecordSink &sink)
+        : _data(reinterpret_cast<const unsigned char *>(bytes.data())), _size(bytes.size()), _sink(sink)
+    {
+    }
+
+    void run()
+    {
+        std::size_t pos = 0;
+        do {
+            pos = decodeFile(pos);
+        } while (pos < _size);
+    }
+
+private:
+    [[noreturn]] static void fail(const std::string &message) { throw FitDecodeError(message); }
+
+    std::uint16_t le16(std::size_t at) const { return static_cast<std::uint16_t>(_data[at] | (_data[at + 1] << 8)); }
+    std::uint32_t le32(std::size_t at) const
+    {
+        return static_cast<std::uint32_t>(readUnsigned(_data + at, 4, false));
+    }
+
+    std::size_t decodeFile(std::size_t start)
+    {
+        if (_size - start < 12)
+            fail("FIT header cut short at byte " + std::to_string(start));
+        const std::uint8_t headerSize = _data[start];
+        if (headerSize != 12 && headerSize != 14)
+            fail("unsupported FIT header size " + std::to_string(headerSize) + " at byte " + std::to_string(start));
+        if (_size - start < headerSize)
+            fail("FIT header cut short at byte " + std::to_string(start));
+        if (std::memcmp(_data + start + 8, ".FIT", 4) != 0)
+            fail("missing .FIT signature at byte " + std::to_string(start));
+        if (headerSize == 14) {
+            const std::uint16_t stored = le16(start + 12);
+            if (stored != 0 && stored != crcUpdate(0, _data + start, 12))
+                fail("wrong FIT header CRC at byte " + std::to_string(start));
+        }
+        const std::uint64_t dataStart = start + headerSize;
+        const std::uint64_t dataEnd = dataStart + le32(start + 4);
+        if (dataEnd + 2 > _size)
+            fail("FIT file cut short: its header announces " + std::to_string(dataEnd + 2 - start)
+                 + " bytes from byte " + std::to_string(start));
+
+        _definitions = {};
+        if (_developerFields)
+            _developerFields->fill(DeveloperField{});
+        _lastTimestamp = 0;
+        _crc = 0;
+        _crcPos = start;
+
+        decodeRecords(static_cast<std::size_t>(dataStart), static_cast<std::size_t>(dataEnd));
+
+        advanceCrc(static_cast<std::size_t>(dataEnd));
+        if (_crc != le16(static_cast<std::size_t>(dataEnd)))
+            fail("wrong FIT file CRC at byte " + std::to_string(dataEnd));
+        return static_cast<std::size_t>(dataEnd) + 2;
+    }
+
+    // The CRC follows the decoding in large steps, so that each byte is read
+    // from memory once while still in cache.
+    void advanceCrc(std::size_t to)
+    {
+        _crc = crcUpdate(_crc, _data + _crcPos, to - _crcPos);
+        _crcPos = to;
+    }
+
+    void decodeRecords(std::size_t pos, std::size_t end)
+    {
+        constexpr std::size_t crcStep = 64 * 1024;
+        while (pos < end) {
+            if (pos - _crcPos >= crcStep)
+                advanceCrc(pos);
+            const std::uint8_t header = _data[pos++];
+            if (header & 0x80) {
+                const std::uint32_t offset = header & 0x1F;
+                std::uint32_t timestamp = (_lastTimestamp & ~0x1Fu) + offset;
+                if (offset < (_lastTimestamp & 0x1Fu))
+                    timestamp += 0x20;
+                pos = decodeData((header >> 5) & 0x03, pos, end, timestamp);
+            } else if (header & 0x40) {
+                pos = decodeDefinition(header & 0x0F, (header & 0x20) != 0, pos, end);
+            } else {
+                pos = decodeData(header & 0x0F, pos, end, std::nullopt);
+            }
+        }
+    }
+
+    std::size_t decodeDefinition(unsigned local, bool hasDeveloperFields, std::size_t pos, std::size_t end)
+    {
+        if (end - pos < 5)
+            fail("definition message runs past the data at byte " + std::to_string(pos));
+        const std::uint8_t architecture = _data[pos + 1];
+        if (architecture > 1)
+            fail("unknown byte order " + std::to_string(architecture) + " at byte " + std::to_string(pos));
+        Definition d;
+        d.defined = true;
+        d.bigEndian = architecture == 1;
+        d.global = static_cast<std::uint16_t>(readUnsigned(_data + pos + 2, 2, d.bigEndian));
+        const std::size_t fieldCount = _data[pos + 4];
+        pos += 5;
+        if (end - pos < fieldCount * 3)
+            fail("definition message runs past the data at byte " + std::to_string(pos));
+        std::array<bool, RoleCount> seen{};
+        bool seenTimestamp = false;
+        auto assign = [&](std::size_t role, std::uint32_t offset, std::uint8_t size, std::uint8_t type) {
+            // A field number repeated in one definition: the first one counts.
+            if (!seen[role]) {
+                seen[role] = true;
+                d.slots[role] = slotFor(offset, size, type);
+            }
+        };
+        for (std::size_t i = 0; i < fieldCount; ++i, pos += 3) {
+            const std::uint8_t number = _data[pos];
+            const std::uint8_t size = _data[pos + 1];
+            const std::uint8_t type = _data[pos + 2];
+            if (number == timestampField && !seenTimestamp) {
+                seenTimestamp = true;
+                d.timestamp = slotFor(d.size, size, type);
+            }
+            if (d.global == recordMessage) {
+                switch (number) {
+                case 0: assign(RecordLat, d.size, size, type); break;
+                case 1: assign(RecordLong, d.size, size, type); break;
+                case nativePowerField: assign(RecordPower, d.size, size, type); break;
+                case 5: assign(RecordDistance, d.size, size, type); break;
+                default: break;
+                }
+            } else if (d.global == fieldDescriptionMessage) {
+                switch (number) {
+                case 0: assign(DescriptionDeveloperIndex, d.size, size, type); break;
+                case 1: assign(DescriptionFieldNumber, d.size, size, type); break;
+                case 2: assign(DescriptionBaseType, d.size, size, type); break;
+                case 14: assign(DescriptionNativeMessage, d.size, size, type); break;
+                case 15: assign(DescriptionNativeField, d.size, size, type); break;
+                default: break;
+                }
+            }
+            d.size += size;
+        }
+        if (hasDeveloperFields) {
+            if (end - pos < 1)
+                fail("definition message runs past the data at byte " + std::to_string(pos));
+            const std::size_t developerCount = _data[pos++];
+            if (end - pos < developerCount * 3)
+                fail("definition message runs past the data at byte " + std::to_string(pos));
+            for (std::size_t i = 0; i < developerCount; ++i, pos += 3) {
+                const std::uint8_t number = _data[pos];
+                const std::uint8_t size = _data[pos + 1];
+                const std::uint8_t index = _data[pos + 2];
+                if (d.global == recordMessage && _developerFields) {
+                    const DeveloperField &field = (*_developerFields)[index * 256u + number];
+                    if (field.power)
+                        assign(RecordDeveloperPower, d.size, size, field.baseType);
+                }
+                d.size += size;
+            }
+        }
+        _definitions[local] = d;
+        return pos;
+    }
+
+    std::size_t decodeData(unsigned local, std::size_t pos, std::size_t end, std::optional<std::uint32_t> headerTimestamp)
+    {
+        const Definition &d = _definitions[local];
+        if (!d.defined)
+            fail("data message of undefined local type " + std::to_string(local) + " at byte " + std::to_string(pos - 1));
+        if (end - pos < d.size)
+            fail("data message runs past the data at byte " + std::to_string(pos - 1));
+        const unsigned char *message = _data + pos;
+
+        std::optional<std::uint32_t> timestamp = headerTimestamp;
+        if (const std::optional<double> value = readSlot(d.timestamp, message, d.bigEndian);
+            value && *value >= 0 && *value <= 4294967295.0)
+            timestamp = static_cast<std::uint32_t>(*value);
+        if (timestamp)
+            _lastTimestamp = *timestamp;
+
+        if (d.global == recordMessage) {
+            FitRecord record;
+            record.timestamp = timestamp;
+            record.positionLat = readSlot(d.slots[RecordLat], message, d.bigEndian);
+            record.positionLong = readSlot(d.slots[RecordLong], message, d.bigEndian);
+            record.power = readSlot(d.slots[RecordPower], message, d.bigEndian);
+            if (!record.power)
+                record.power = readSlot(d.slots[RecordDeveloperPower], message, d.bigEndian);
+            if (const std::optional<double> distance = readSlot(d.slots[RecordDistance], message, d.bigEndian))
+                record.distance = *distance / 100;
+            _sink.record(record);
+        } else if (d.global == fieldDescriptionMessage) {
+            describeDeveloperField(d, message);
+        }
+        return pos + d.size;
+    }
+
+    void describeDeveloperField(const Definition &d, const unsigned char *message)
+    {
+        const auto index = readSlot(d.slots[DescriptionDeveloperIndex], message, d.bigEndian);
+        const auto number = readSlot(d.slots[DescriptionFieldNumber], message, d.bigEndian);
+        const auto baseType = readSlot(d.slots[DescriptionBaseType], message, d.bigEndian);
+        if (!index || !number || !baseType || *index < 0 || *index > 255 || *number < 0 || *number > 255
+            || *baseType < 0 || *baseType > 255)
+            return;
+        const auto nativeMessage = readSlot(d.slots[DescriptionNativeMessage], message, d.bigEndian);
+        const auto nativeField = readSlot(d.slots[DescriptionNativeField], message, d.bigEndian);
+        if (!_developerFields)
+            _developerFields = std::make_unique<DeveloperFields>();
+        DeveloperField &field = (*_developerFields)[static_cast<unsigned>(*index) * 256u + static_cast<unsigned>(*number)];
+        field.baseType = static_cast<std::uint8_t>(*baseType);
+        field.power = nativeField && *nativeField == nativePowerField
+            && (!nativeMessage || *nativeMessage == recordMessage);
+    }
+
+    const unsigned char *_data;
+    std::size_t _size;
+    FitRecordSink &_sink;
+    std::array<Definition, 16> _definitions{};
+    std::unique_ptr<DeveloperFields> _developerFields;
+    std::uint32_t _lastTimestamp = 0;
+    std::uint16_t _crc = 0;
+    std::size_t _crcPos = 0;
+};
+
+} // namespace
+
+void decodeFit(std::span<const std::byte> bytes, FitRecordSink &sink)
+{
+    Decoder(bytes, sink).run();
+}
+
+std::uint16_t fitCrc(std::span<const std::byte> bytes, std::uint16_t crc)
+{
+    return crcUpdate(crc, reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
+}
+
+} // namespace kestrowan

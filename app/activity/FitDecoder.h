@@ -1,0 +1,81 @@
+#pragma once
+
+// Our own decoder of the FIT protocol (the binary activity format of cycling
+// computers). It walks the bytes in place, one pass, and hands the fields of
+// every record message to a sink; it allocates nothing per message or field.
+//
+// What it decodes:
+// - one or more FIT files chained back to back, each a 12- or 14-byte header,
+//   its data records and a 2-byte CRC; any other header size, a missing ".FIT"
+//   signature, a header CRC that is neither 0 nor right, a file CRC that is not
+//   right, a file cut short, bytes after the last file that do not form another
+//   one, a data message whose local type has no definition, an unknown byte
+//   order and a message that runs past the end of the file's data all fail the
+//   whole decode with a FitDecodeError;
+// - definition messages in either byte order, with or without developer
+//   fields; normal and compressed-timestamp record headers;
+// - field values of every base type, with each type's invalid value read as
+//   absent. A field stored as an array gives its first element. A field whose
+//   size is not a whole number of its base type's elements, or whose base type
+//   is a string, byte array or unknown, has no numeric value;
+// - developer fields are skipped by their declared size, and each chained
+//   file starts with no definitions, no developer descriptions and no
+//   timestamp reference.
+//
+// Choices where the protocol leaves room, made so that riders get true
+// figures:
+// - a record with a compressed-timestamp header has a timestamp: the 5-bit
+//   offset applied to the last full timestamp (field 253) of any earlier
+//   message of the same file, rolling over every 32 s. Before any full
+//   timestamp the reference is 0, which keeps the differences between the
+//   records, and so the elapsed time, true;
+// - a developer field whose field description names native field 7 of the
+//   record message (power meters and pods that record power only that way)
+//   counts as the record's power when the record has no valid native power.
+//   A description that names another native message does not count.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+namespace kestrowan {
+
+// A file the decoder cannot read. Its message is for logs and developers; the
+// user sees a general text.
+class FitDecodeError : public std::runtime_error {
+public:
+    explicit FitDecodeError(const std::string &message) : std::runtime_error(message) {}
+};
+
+// The fields of one record message (global message number 20), each absent
+// when the definition lacks it or it holds its base type's invalid value. Raw
+// stored units, already scaled to those named.
+struct FitRecord {
+    std::optional<double> positionLat;  // semicircles
+    std::optional<double> positionLong; // semicircles
+    std::optional<std::uint32_t> timestamp; // seconds since 1989-12-31 00:00 UTC
+    std::optional<double> power;    // watts
+    std::optional<double> distance; // metres
+};
+
+class FitRecordSink {
+public:
+    virtual void record(const FitRecord &record) = 0;
+
+protected:
+    ~FitRecordSink() = default;
+};
+
+// Decodes the whole of `bytes` and calls `sink.record` for every record message
+// in file order. Throws FitDecodeError; the sink has then seen only part of
+// the file and its results must be dropped.
+void decodeFit(std::span<const std::byte> bytes, FitRecordSink &sink);
+
+// The FIT CRC-16 (reflected polynomial 0xA001, initial value 0) of `bytes`,
+// continued from `crc`.
+std::uint16_t fitCrc(std::span<const std::byte> bytes, std::uint16_t crc = 0);
+
+} // namespace kestrowan

@@ -1,0 +1,160 @@
+// kestrowan-activity: reads activity files the way the files screen does and
+// prints what it found, one JSON line per file, for riders and support.
+//
+//   kestrowan-activity FILE...            the summary of each file
+//   kestrowan-activity --bench N FILE...  the median parse time of each file
+//
+// Exit status 0 when every file was read, 1 otherwise, 2 on wrong usage.
+
+#include "FormatError.h"
+#include "ParseActivity.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using nlohmann::ordered_json;
+using kestrowan::ActivitySummary;
+
+std::optional<std::string> readFile(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return std::nullopt;
+    return bytes;
+}
+
+ordered_json pointJson(const std::vector<kestrowan::TrackPoint> &points, bool first)
+{
+    if (points.empty())
+        return nullptr;
+    const kestrowan::TrackPoint &p = first ? points.front() : points.back();
+    return ordered_json::array({p.latitude, p.longitude, p.segment});
+}
+
+ordered_json summaryJson(const std::string &name, const ActivitySummary &s)
+{
+    ordered_json line;
+    line["name"] = name;
+    line["ok"] = true;
+    line["points"] = s.points->size();
+    line["powers"] = s.powers->size();
+    line["elapsedSeconds"] = s.elapsed ? ordered_json(std::chrono::duration_cast<std::chrono::seconds>(*s.elapsed).count())
+                                       : ordered_json(nullptr);
+    line["distanceKm"] = s.distanceKm ? ordered_json(*s.distanceKm) : ordered_json(nullptr);
+    const std::optional<double> average = s.averagePower();
+    line["averagePower"] = average ? ordered_json(*average) : ordered_json(nullptr);
+    line["firstPoint"] = pointJson(*s.points, true);
+    line["lastPoint"] = pointJson(*s.points, false);
+    return line;
+}
+
+ordered_json failureJson(const std::string &name, const std::string &message, bool format)
+{
+    ordered_json line;
+    line["name"] = name;
+    line["ok"] = false;
+    line["error"] = message;
+    line["errorKind"] = format ? "format" : "other";
+    return line;
+}
+
+// Parses once and gives the summary line, or the failure line.
+ordered_json readOnce(const std::string &name, const std::string &bytes, bool &ok)
+{
+    try {
+        const ActivitySummary summary = kestrowan::parseActivity(name, bytes);
+        ok = true;
+        return summaryJson(name, summary);
+    } catch (const kestrowan::FormatError &e) {
+        ok = false;
+        return failureJson(name, e.what(), true);
+    } catch (const std::exception &e) {
+        ok = false;
+        return failureJson(name, e.what(), false);
+    }
+}
+
+ordered_json benchmark(const std::string &name, const std::string &bytes, int runs)
+{
+    std::vector<double> milliseconds;
+    milliseconds.reserve(static_cast<std::size_t>(runs));
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const ActivitySummary summary = kestrowan::parseActivity(name, bytes);
+        const auto stop = std::chrono::steady_clock::now();
+        milliseconds.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
+    }
+    std::sort(milliseconds.begin(), milliseconds.end());
+    const std::size_t n = milliseconds.size();
+    const double median = n % 2 ? milliseconds[n / 2] : (milliseconds[n / 2 - 1] + milliseconds[n / 2]) / 2;
+    ordered_json line;
+    line["name"] = name;
+    line["medianMs"] = median;
+    // MB as in the 32 MB file limit: 1,048,576 bytes.
+    line["mbPerSecond"] = static_cast<double>(bytes.size()) / (1024.0 * 1024.0) / (median / 1000.0);
+    return line;
+}
+
+int usage()
+{
+    std::cerr << "usage: kestrowan-activity FILE...\n"
+                 "       kestrowan-activity --bench N FILE...\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::optional<int> benchRuns;
+    if (!args.empty() && args.front() == "--bench") {
+        if (args.size() < 2)
+            return usage();
+        int runs = 0;
+        const std::string &text = args[1];
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), runs);
+        if (error != std::errc() || end != text.data() + text.size() || runs < 1)
+            return usage();
+        benchRuns = runs;
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    if (args.empty())
+        return usage();
+
+    bool allRead = true;
+    for (const std::string &arg : args) {
+        const std::filesystem::path path(arg);
+        const std::string name = path.filename().string();
+        const std::optional<std::string> bytes = readFile(path);
+        bool ok = false;
+        ordered_json line;
+        if (!bytes) {
+            line = failureJson(name, "cannot read " + arg, false);
+        } else {
+            line = readOnce(name, *bytes, ok);
+            if (ok && benchRuns)
+                line = benchmark(name, *bytes, *benchRuns);
+        }
+        allRead = allRead && ok;
+        std::cout << line.dump(-1, ' ', false, ordered_json::error_handler_t::replace) << '\n';
+    }
+    std::cout.flush();
+    return allRead ? 0 : 1;
+}
