@@ -7,22 +7,6 @@
 #include <QApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
-#include <QScreen>
-
-namespace {
-
-constexpr QSize initialSize(1240, 820);
-constexpr QSize minimumSize(680, 560);
-
-void placeMainWindow(QQuickWindow &window)
-{
-    window.resize(initialSize);
-    window.setMinimumSize(minimumSize);
-    const QRect available = (window.screen() ? window.screen() : QGuiApplication::primaryScreen())->availableGeometry();
-    window.setPosition(available.center() - QPoint(initialSize.width() / 2, initialSize.height() / 2));
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -37,7 +21,7 @@ int main(int argc, char *argv[])
     if (!window)
         return 1;
 
-    placeMainWindow(*window);
+    kestrowan::placeMainWindow(*window);
 
     // Registered in this order: the open-file dialog, the secure store, the URL opener.
     kestrowan::platform::registerFilePicker(std::make_unique<kestrowan::DialogFilePicker>());

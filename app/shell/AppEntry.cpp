@@ -2,12 +2,14 @@
 
 #include <QCoreApplication>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTranslator>
 
 Q_IMPORT_QML_PLUGIN(KestrowanStylePlugin)
@@ -46,11 +48,28 @@ QQuickWindow *startApp(QQmlApplicationEngine &engine)
 {
     useRussian();
     loadFonts();
-    QQuickStyle::setStyle(QStringLiteral("KestrowanStyle"));
+    // The style is fixed for the process once the first QML engine has loaded it.
+    const QString style = QStringLiteral("KestrowanStyle");
+    if (QQuickStyle::name() != style)
+        QQuickStyle::setStyle(style);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Kestrowan/shell/KestrowanApp.qml")));
     const auto roots = engine.rootObjects();
     return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.constFirst());
+}
+
+} // namespace kestrowan
+
+namespace kestrowan {
+
+void placeMainWindow(QQuickWindow &window)
+{
+    window.resize(mainWindowSize);
+    window.setMinimumSize(mainWindowMinimumSize);
+    QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen->availableGeometry();
+    window.setPosition(available.center() - QPoint(mainWindowSize.width() / 2, mainWindowSize.height() / 2)
+                       + QPoint(1, 1));
 }
 
 } // namespace kestrowan

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSize>
+
 class QQmlApplicationEngine;
 class QQuickWindow;
 
@@ -10,5 +12,11 @@ namespace kestrowan {
 // loads the application root into `engine`. Yields the main window, not yet shown;
 // nullptr when the root could not be created.
 QQuickWindow *startApp(QQmlApplicationEngine &engine);
+
+inline constexpr QSize mainWindowSize{1240, 820};
+inline constexpr QSize mainWindowMinimumSize{680, 560};
+
+// Gives the main window its opening size and minimum, centred on its screen.
+void placeMainWindow(QQuickWindow &window);
 
 } // namespace kestrowan

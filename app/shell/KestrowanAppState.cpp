@@ -7,6 +7,20 @@
 #include <QPalette>
 
 namespace kestrowan {
+namespace {
+
+QString &testBaseUrl()
+{
+    static QString url;
+    return url;
+}
+
+} // namespace
+
+void KestrowanAppState::useBaseUrlForTests(const QString &baseUrl)
+{
+    testBaseUrl() = baseUrl;
+}
 
 KestrowanAppState::KestrowanAppState(QObject *parent)
     : QObject(parent)
@@ -28,7 +42,7 @@ KestrowanAppState::~KestrowanAppState()
 KestrowanApi *KestrowanAppState::api()
 {
     if (!m_api)
-        m_api = new KestrowanApi(this);
+        m_api = testBaseUrl().isEmpty() ? new KestrowanApi(this) : new KestrowanApi(testBaseUrl(), this);
     return m_api;
 }
 

@@ -27,6 +27,10 @@ public:
     // Created at its first use (the root's first build) and never replaced.
     KestrowanApi *api();
 
+    // GUI tests point the root at a local service; the program itself always uses
+    // the compiled-in address. An empty text restores that.
+    static void useBaseUrlForTests(const QString &baseUrl);
+
     ThemeMode themeMode() const { return m_themeMode; }
     void setThemeMode(ThemeMode mode);
 

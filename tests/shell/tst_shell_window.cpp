@@ -1,0 +1,241 @@
+#include "AppWindowHarness.h"
+
+#include <QGuiApplication>
+#include <QQmlProperty>
+#include <QScreen>
+#include <QTest>
+
+using kestrowan::testing::AppWindowHarness;
+
+namespace {
+
+QObject *shellState(AppWindowHarness &app)
+{
+    QQuickItem *shell = app.find(QStringLiteral("desktopShell"));
+    return shell ? shell->property("shellState").value<QObject *>() : nullptr;
+}
+
+QQuickItem *sectionScreen(AppWindowHarness &app, int section)
+{
+    QQuickItem *slot = app.find(QStringLiteral("sectionSlot%1").arg(section));
+    return slot ? slot->property("item").value<QQuickItem *>() : nullptr;
+}
+
+bool shown(AppWindowHarness &app, const char *name)
+{
+    return app.findVisible(QString::fromLatin1(name)) != nullptr;
+}
+
+// Whether some pixel of the item's box has this colour (within a small tolerance,
+// for anti-aliased text).
+bool hasColour(const QImage &image, const QRect &box, QColor colour)
+{
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (qAbs(c.red() - colour.red()) < 8 && qAbs(c.green() - colour.green()) < 8
+                && qAbs(c.blue() - colour.blue()) < 8)
+                return true;
+        }
+    }
+    return false;
+}
+
+QRect sceneBox(QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
+}
+
+} // namespace
+
+class ShellWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void opensCentredAtItsSize();
+    void layoutFollowsWidth_data();
+    void layoutFollowsWidth();
+    void createsSectionsOnFirstOpening();
+    void keepsSectionsAcrossThemeAndLayoutChanges();
+    void themeMenuMarksAndChangesTheMode();
+    void brandBlockStaysBlack_data();
+    void brandBlockStaysBlack();
+    void screenshots_data();
+    void screenshots();
+};
+
+void ShellWindowTest::opensCentredAtItsSize()
+{
+    AppWindowHarness app;
+    QQuickWindow *window = app.window();
+    QCOMPARE(window->title(), QStringLiteral("КЕСТРОВАН"));
+    QCOMPARE(window->size(), QSize(1240, 820));
+    QCOMPARE(window->minimumSize(), QSize(680, 560));
+    const QRect screen = window->screen()->availableGeometry();
+    const QPoint centre = window->geometry().center();
+    QVERIFY2(qAbs(centre.x() - screen.center().x()) <= 1 && qAbs(centre.y() - screen.center().y()) <= 1,
+             qPrintable(QStringLiteral("window centre %1,%2").arg(centre.x()).arg(centre.y())));
+    // A fresh start always follows the system's appearance.
+    QCOMPARE(app.appState()->property("themeMode").toInt(), 0);
+}
+
+void ShellWindowTest::layoutFollowsWidth_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("wide");
+    QTest::newRow("1240") << 1240 << true;
+    QTest::newRow("850 is wide") << 850 << true;
+    QTest::newRow("849 is narrow") << 849 << false;
+    QTest::newRow("680, the smallest window") << 680 << false;
+}
+
+void ShellWindowTest::layoutFollowsWidth()
+{
+    QFETCH(int, width);
+    QFETCH(bool, wide);
+    AppWindowHarness app;
+    QVERIFY(app.resize(width, 700));
+    QCOMPARE(shown(app, "sidePanel"), wide);
+    QCOMPARE(shown(app, "brandSlogan"), wide);
+    QCOMPARE(shown(app, "versionText"), wide);
+    QCOMPARE(shown(app, "topBar"), !wide);
+    QCOMPARE(shown(app, "bottomBar"), !wide);
+    // The content takes what the layout leaves.
+    QQuickItem *content = app.find(QStringLiteral("sectionContent"));
+    QCOMPARE(sceneBox(content).left(), wide ? 232 : 0);
+    QCOMPARE(sceneBox(content).right(), width - 1);
+}
+
+void ShellWindowTest::createsSectionsOnFirstOpening()
+{
+    AppWindowHarness app;
+    QObject *state = shellState(app);
+    QVERIFY(state);
+    QCOMPARE(state->property("currentSection").toInt(), 0);
+    QCOMPARE(state->property("createdCount").toInt(), 1);
+    QVERIFY(sectionScreen(app, 0));
+    for (int section = 1; section < 5; ++section)
+        QVERIFY2(!sectionScreen(app, section), qPrintable(QString::number(section)));
+
+    app.click(app.findVisible(QStringLiteral("sectionEntry2")));
+    QCOMPARE(state->property("currentSection").toInt(), 2);
+    QCOMPARE(state->property("createdCount").toInt(), 2);
+    QVERIFY(sectionScreen(app, 2));
+    QVERIFY(!sectionScreen(app, 1));
+    QVERIFY(!sectionScreen(app, 3));
+    QVERIFY(!sectionScreen(app, 4));
+
+    // Selecting the section on display changes nothing.
+    app.click(app.findVisible(QStringLiteral("sectionEntry2")));
+    QCOMPARE(state->property("createdCount").toInt(), 2);
+
+    // The narrow layout's bar selects sections too.
+    QVERIFY(app.resize(700, 700));
+    app.click(app.findVisible(QStringLiteral("destination4")));
+    QCOMPARE(state->property("currentSection").toInt(), 4);
+    QCOMPARE(state->property("createdCount").toInt(), 3);
+    QVERIFY(sectionScreen(app, 4));
+}
+
+void ShellWindowTest::keepsSectionsAcrossThemeAndLayoutChanges()
+{
+    AppWindowHarness app;
+    QObject *state = shellState(app);
+    QQuickItem *races = sectionScreen(app, 0);
+    QVERIFY(races);
+    races->setProperty("keptMark", 42); // stands for whatever state the screen holds
+
+    app.click(app.findVisible(QStringLiteral("sectionEntry3")));
+    QQuickItem *files = sectionScreen(app, 3);
+    QVERIFY(files);
+    QVERIFY(!races->isVisible());
+
+    app.setThemeMode(2);
+    QCOMPARE(state->property("currentSection").toInt(), 3);
+    QVERIFY(app.resize(700, 600));
+    QCOMPARE(state->property("currentSection").toInt(), 3);
+    QVERIFY(app.resize(1100, 700));
+
+    app.click(app.findVisible(QStringLiteral("sectionEntry0")));
+    QCOMPARE(sectionScreen(app, 0), races);
+    QCOMPARE(sectionScreen(app, 3), files);
+    QCOMPARE(races->property("keptMark").toInt(), 42);
+    QVERIFY(races->isVisible());
+    QCOMPARE(state->property("createdCount").toInt(), 2);
+}
+
+void ShellWindowTest::themeMenuMarksAndChangesTheMode()
+{
+    AppWindowHarness app;
+    app.click(app.findVisible(QStringLiteral("themeButtonWide")));
+    AppWindowHarness::settle();
+    QQuickItem *system = app.findVisible(QStringLiteral("themeMode0"));
+    QQuickItem *dark = app.findVisible(QStringLiteral("themeMode2"));
+    QVERIFY(system && dark);
+    QVERIFY(system->property("checked").toBool());
+    QVERIFY(!dark->property("checked").toBool());
+    QCOMPARE(system->property("text").toString(), QStringLiteral("Как в системе"));
+    QCOMPARE(app.findVisible(QStringLiteral("themeMode1"))->property("text").toString(), QStringLiteral("Светлая тема"));
+    QCOMPARE(dark->property("text").toString(), QStringLiteral("Тёмная тема"));
+
+    app.click(dark);
+    AppWindowHarness::settle(400);
+    QCOMPARE(app.appState()->property("themeMode").toInt(), 2);
+    QVERIFY(app.appState()->property("dark").toBool());
+    // The page ground follows: black paper.
+    const QColor ground = app.pixel(app.find(QStringLiteral("sectionContent")), QPointF(200, 200));
+    QCOMPARE(ground, QColor(Qt::black));
+
+    // Dismissing the menu without a choice changes nothing.
+    app.click(app.findVisible(QStringLiteral("themeButtonWide")));
+    AppWindowHarness::settle();
+    QVERIFY(app.findVisible(QStringLiteral("themeMode2"))->property("checked").toBool());
+    app.key(Qt::Key_Escape);
+    AppWindowHarness::settle();
+    QCOMPARE(app.appState()->property("themeMode").toInt(), 2);
+}
+
+void ShellWindowTest::brandBlockStaysBlack_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("light") << 1;
+    QTest::newRow("dark") << 2;
+}
+
+void ShellWindowTest::brandBlockStaysBlack()
+{
+    QFETCH(int, mode);
+    AppWindowHarness app;
+    app.setThemeMode(mode);
+    QQuickItem *brand = app.find(QStringLiteral("brandBlock"));
+    QCOMPARE(app.pixel(brand, QPointF(4, 4)), QColor(Qt::black));
+    const QImage image = app.grab();
+    QVERIFY(hasColour(image, sceneBox(app.find(QStringLiteral("brandName"))), Qt::white));
+    QVERIFY(hasColour(image, sceneBox(app.find(QStringLiteral("brandSlogan"))), Qt::white));
+    QCOMPARE(app.pixel(app.find(QStringLiteral("brandStrip")), QPointF(10, 2)), QColor(0xFF, 0x4A, 0x00));
+    // The current entry is filled with the accent.
+    QCOMPARE(app.pixel(app.find(QStringLiteral("sectionEntry0")), QPointF(180, 24)), QColor(0xFF, 0x4A, 0x00));
+}
+
+void ShellWindowTest::screenshots_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("shell-wide-light") << 1240 << 1;
+    QTest::newRow("shell-wide-dark") << 1240 << 2;
+    QTest::newRow("shell-narrow-light") << 700 << 1;
+    QTest::newRow("shell-narrow-dark") << 700 << 2;
+}
+
+void ShellWindowTest::screenshots()
+{
+    QFETCH(int, width);
+    QFETCH(int, mode);
+    AppWindowHarness app;
+    QVERIFY(app.resize(width, 820));
+    app.setThemeMode(mode);
+    const QString path = app.screenshot(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(QImage(path).size() == QSize(width, 820));
+}
+
+QTEST_MAIN(ShellWindowTest)
+#include "tst_shell_window.moc"

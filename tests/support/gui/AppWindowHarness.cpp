@@ -1,0 +1,180 @@
+#include "AppWindowHarness.h"
+
+#include "AppEntry.h"
+#include "FakePlatform.h"
+#include "KestrowanAppState.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTest>
+
+namespace kestrowan::testing {
+namespace {
+
+void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &found, bool firstOnly)
+{
+    if (!item)
+        return;
+    if (item->objectName() == name) {
+        found << item;
+        if (firstOnly)
+            return;
+    }
+    for (QQuickItem *child : item->childItems()) {
+        collect(child, name, found, firstOnly);
+        if (firstOnly && !found.isEmpty())
+            return;
+    }
+}
+
+bool visibleOnScreen(QQuickItem *item)
+{
+    if (!item->isVisible() || item->width() <= 0 || item->height() <= 0)
+        return false;
+    QQuickWindow *window = item->window();
+    if (!window)
+        return false;
+    const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    return box.intersects(QRectF(0, 0, window->width(), window->height()));
+}
+
+void findTextIn(QQuickItem *item, const QString &text, QQuickItem *&found)
+{
+    if (!item || found || !item->isVisible())
+        return;
+    const QVariant value = item->property("text");
+    if (value.isValid() && value.toString() == text && visibleOnScreen(item)) {
+        found = item;
+        return;
+    }
+    for (QQuickItem *child : item->childItems())
+        findTextIn(child, text, found);
+}
+
+} // namespace
+
+AppWindowHarness::AppWindowHarness(const QString &baseUrl)
+{
+    m_platform = registerFakePlatformServices();
+    KestrowanAppState::useBaseUrlForTests(baseUrl);
+    m_window = startApp(m_engine);
+    if (!m_window)
+        qFatal("the application root did not load");
+    placeMainWindow(*m_window);
+    m_window->show();
+    if (!QTest::qWaitForWindowExposed(m_window, 10000))
+        qFatal("the main window was not exposed");
+    settle();
+}
+
+AppWindowHarness::~AppWindowHarness()
+{
+    KestrowanAppState::useBaseUrlForTests(QString());
+}
+
+QObject *AppWindowHarness::appState() const
+{
+    return m_window->property("appState").value<QObject *>();
+}
+
+QQuickItem *AppWindowHarness::find(const QString &objectName, QQuickItem *below) const
+{
+    QList<QQuickItem *> found;
+    collect(below ? below : m_window->contentItem(), objectName, found, true);
+    return found.isEmpty() ? nullptr : found.constFirst();
+}
+
+QList<QQuickItem *> AppWindowHarness::findAll(const QString &objectName, QQuickItem *below) const
+{
+    QList<QQuickItem *> found;
+    collect(below ? below : m_window->contentItem(), objectName, found, false);
+    return found;
+}
+
+QQuickItem *AppWindowHarness::findVisible(const QString &objectName, QQuickItem *below) const
+{
+    const auto all = findAll(objectName, below);
+    for (QQuickItem *item : all) {
+        if (visibleOnScreen(item))
+            return item;
+    }
+    return nullptr;
+}
+
+QQuickItem *AppWindowHarness::findText(const QString &text, QQuickItem *below) const
+{
+    QQuickItem *found = nullptr;
+    findTextIn(below ? below : m_window->contentItem(), text, found);
+    return found;
+}
+
+bool AppWindowHarness::resize(int width, int height)
+{
+    m_window->resize(width, height);
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (m_window->contentItem()->width() == width && m_window->contentItem()->height() == height) {
+            settle(150);
+            return true;
+        }
+    }
+    return false;
+}
+
+void AppWindowHarness::click(QQuickItem *item)
+{
+    Q_ASSERT(item);
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    settle(50);
+}
+
+void AppWindowHarness::type(const QString &text)
+{
+    // Qt 6.4 has no QWindow overload of keyClicks; Cyrillic needs the text form.
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, m_window, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+void AppWindowHarness::key(Qt::Key key)
+{
+    QTest::keyClick(m_window, key);
+}
+
+void AppWindowHarness::setThemeMode(int mode)
+{
+    appState()->setProperty("themeMode", mode);
+    settle(400);
+}
+
+QImage AppWindowHarness::grab() const
+{
+    return m_window->grabWindow();
+}
+
+QColor AppWindowHarness::pixel(QQuickItem *item, QPointF local) const
+{
+    const QImage image = grab();
+    const qreal ratio = m_window->devicePixelRatio();
+    const QPointF scene = item->mapToScene(local) * ratio;
+    return image.pixelColor(scene.toPoint());
+}
+
+QString AppWindowHarness::screenshot(const QString &name) const
+{
+    const QString dir = QStringLiteral(KESTROWAN_SCREENSHOT_DIR);
+    QDir().mkpath(dir);
+    const QString path = dir + u'/' + name + QStringLiteral(".png");
+    grab().save(path);
+    return path;
+}
+
+void AppWindowHarness::settle(int milliseconds)
+{
+    QTest::qWait(milliseconds);
+}
+
+} // namespace kestrowan::testing

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPointF>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QString>
+
+#include "FakePlatform.h"
+
+#include <memory>
+
+namespace kestrowan::testing {
+
+struct FakePlatform;
+
+// The real application root in a real window, for GUI tests. Registers in-memory
+// platform services (unless a test registered its own) and can point the root's
+// service client at a local service. Finds items by objectName anywhere below the
+// window, Repeater and ListView delegates included, and writes screenshots to
+// build/screenshots/.
+class AppWindowHarness {
+public:
+    // Opens the window as the host does. `baseUrl` empty: the compiled-in address.
+    explicit AppWindowHarness(const QString &baseUrl = {});
+    ~AppWindowHarness();
+
+    AppWindowHarness(const AppWindowHarness &) = delete;
+    AppWindowHarness &operator=(const AppWindowHarness &) = delete;
+
+    QQuickWindow *window() const { return m_window; }
+    // The in-memory platform services the window runs with.
+    const FakePlatform &platform() const { return *m_platform; }
+    QObject *appState() const;
+
+    // The first item with this objectName, or nullptr.
+    QQuickItem *find(const QString &objectName, QQuickItem *below = nullptr) const;
+    // Every item with this objectName.
+    QList<QQuickItem *> findAll(const QString &objectName, QQuickItem *below = nullptr) const;
+    // The first item with this objectName that is visible on screen.
+    QQuickItem *findVisible(const QString &objectName, QQuickItem *below = nullptr) const;
+    // The first visible item whose "text" property equals `text`.
+    QQuickItem *findText(const QString &text, QQuickItem *below = nullptr) const;
+
+    // Resizes the window and waits until the root has taken the new size.
+    bool resize(int width, int height);
+    // A mouse click at the item's centre.
+    void click(QQuickItem *item);
+    // Key presses for each character of `text` into the focused item.
+    void type(const QString &text);
+    void key(Qt::Key key);
+
+    // Sets the theme mode through the root's state (0 system, 1 light, 2 dark) and
+    // waits for the colour animation to finish.
+    void setThemeMode(int mode);
+
+    QImage grab() const;
+    // The colour at a point of an item, in window pixels.
+    QColor pixel(QQuickItem *item, QPointF local) const;
+    // Saves the window as build/screenshots/<name>.png; returns the path.
+    QString screenshot(const QString &name) const;
+
+    // Lets animations and pending events finish.
+    static void settle(int milliseconds = 350);
+
+private:
+    std::unique_ptr<FakePlatform> m_platform;
+    QQmlApplicationEngine m_engine;
+    QQuickWindow *m_window = nullptr;
+};
+
+} // namespace kestrowan::testing
