@@ -1,0 +1,391 @@
+// The demo service as its clients meet it: the real executable on a free port,
+// spoken to over HTTP.
+
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+using Json = nlohmann::ordered_json;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int waitMs = 30000;
+
+// Keeps no cookie, so that every request carries exactly the cookie a test gives it.
+class NoCookies : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
+    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
+};
+
+struct Reply {
+    int status = 0; // 0: no reply came
+    Json body;
+    QByteArray setCookie;
+};
+
+bool hasCyrillic(const Json &value)
+{
+    static const QRegularExpression cyrillic(u"[А-Яа-яЁё]"_s);
+    return value.is_string() && cyrillic.match(QString::fromStdString(value.get<std::string>())).hasMatch();
+}
+
+QString text(const Json &value)
+{
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+
+// Form encoding as the app writes it: UTF-8 percent-escapes, "+" for a space.
+QByteArray formEncoded(const QString &value)
+{
+    return QUrl::toPercentEncoding(value, " ").replace(' ', '+');
+}
+
+} // namespace
+
+class DemoServiceTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void eventsPageThroughEachPeriod_data();
+    void eventsPageThroughEachPeriod();
+    void bothPeriodsTogetherHoldEnoughRaces();
+    void categoryFilter_data();
+    void categoryFilter();
+    void participantsSearchIgnoresCase();
+    void unknownAddressesAnswer404_data();
+    void unknownAddressesAnswer404();
+    void signInSessionAndSignOut();
+    void pipelinedRequestsOnOneConnection();
+
+    void stopsCleanlyOnTerminate();
+
+private:
+    Reply send(const QByteArray &method, const QByteArray &pathAndQuery, const QByteArray &cookie = {},
+               const Json &body = nullptr);
+    Reply get(const QByteArray &pathAndQuery, const QByteArray &cookie = {}) { return send("GET", pathAndQuery, cookie); }
+
+    QProcess _service;
+    QByteArray _console; // the service's standard error
+    quint16 _port = 0;
+    QNetworkAccessManager _network;
+};
+
+void DemoServiceTest::initTestCase()
+{
+    _network.setCookieJar(new NoCookies(&_network));
+    connect(&_service, &QProcess::readyReadStandardError, this,
+            [this] { _console += _service.readAllStandardError(); });
+    _service.start(QStringLiteral(KESTROWAN_DEMO_SERVICE), {u"--port"_s, u"0"_s});
+    QVERIFY2(_service.waitForStarted(waitMs), qPrintable(_service.errorString()));
+    QTRY_VERIFY_WITH_TIMEOUT(_service.canReadLine(), waitMs);
+    const QString line = QString::fromUtf8(_service.readLine());
+    const auto ready = QRegularExpression(u"^listening on http://127\\.0\\.0\\.1:(\\d+)\\n$"_s).match(line);
+    QVERIFY2(ready.hasMatch(), qPrintable(line));
+    _port = ready.captured(1).toUShort();
+    QVERIFY(_port != 0);
+}
+
+Reply DemoServiceTest::send(const QByteArray &method, const QByteArray &pathAndQuery, const QByteArray &cookie,
+                            const Json &body)
+{
+    QNetworkRequest request(QUrl::fromEncoded("http://127.0.0.1:" + QByteArray::number(_port) + pathAndQuery,
+                                              QUrl::StrictMode));
+    request.setRawHeader("Accept", "application/json");
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (!cookie.isEmpty())
+        request.setRawHeader("Cookie", cookie);
+    QByteArray payload;
+    if (!body.is_null()) {
+        request.setRawHeader("Content-Type", "application/json");
+        payload = QByteArray::fromStdString(body.dump());
+    }
+    QNetworkReply *reply = _network.sendCustomRequest(request, method, payload);
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    Reply result;
+    if (finished.wait(waitMs)) {
+        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QByteArray bytes = reply->readAll();
+        result.body = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+        result.setCookie = reply->rawHeader("Set-Cookie");
+    }
+    reply->deleteLater();
+    return result;
+}
+
+void DemoServiceTest::eventsPageThroughEachPeriod_data()
+{
+    QTest::addColumn<QByteArray>("period");
+    QTest::newRow("upcoming") << QByteArray("upcoming");
+    QTest::newRow("past") << QByteArray("past");
+}
+
+// Following "nextOffset" from the first page reads every race of the period
+// exactly once, in date order, and takes more than one page.
+void DemoServiceTest::eventsPageThroughEachPeriod()
+{
+    QFETCH(QByteArray, period);
+    const bool upcoming = period == "upcoming";
+    const QDate today = QDate::currentDate();
+    QSet<int> seen;
+    QDate previous;
+    int offset = 0;
+    int pages = 0;
+    int totalCount = -1;
+    for (;;) {
+        Reply reply = get("/api/app/events?period=" + period + "&limit=30&offset=" + QByteArray::number(offset));
+        QCOMPARE(reply.status, 200);
+        const Json &events = reply.body["events"];
+        QVERIFY(events.is_array());
+        QVERIFY(events.size() <= 30);
+        ++pages;
+        for (const Json &event : events) {
+            const int id = event["id"].get<int>();
+            QVERIFY2(!seen.contains(id), "a race came twice");
+            seen.insert(id);
+            const QDate date = QDate::fromString(text(event["startDate"]), Qt::ISODate);
+            QVERIFY(date.isValid());
+            QVERIFY2(upcoming ? date >= today : date < today, qPrintable(date.toString(Qt::ISODate)));
+            if (previous.isValid())
+                QVERIFY(upcoming ? previous <= date : previous >= date);
+            previous = date;
+        }
+        const Json &page = reply.body["page"];
+        totalCount = page["totalCount"].get<int>();
+        if (!page["hasMore"].get<bool>()) {
+            QVERIFY(page["nextOffset"].is_null());
+            break;
+        }
+        QCOMPARE(events.size(), size_t(30));
+        QCOMPARE(page["nextOffset"].get<int>(), offset + 30);
+        offset = page["nextOffset"].get<int>();
+    }
+    QVERIFY2(pages > 1, "one period should not fit one page of 30");
+    QCOMPARE(seen.size(), totalCount);
+}
+
+void DemoServiceTest::bothPeriodsTogetherHoldEnoughRaces()
+{
+    Reply upcoming = get("/api/app/events?period=upcoming&limit=1&offset=0");
+    Reply past = get("/api/app/events?period=past&limit=1&offset=0");
+    QCOMPARE(upcoming.status, 200);
+    QCOMPARE(past.status, 200);
+    QVERIFY(upcoming.body["page"]["totalCount"].get<int>() + past.body["page"]["totalCount"].get<int>() >= 80);
+}
+
+void DemoServiceTest::categoryFilter_data()
+{
+    QTest::addColumn<QByteArray>("category");
+    for (const char *category : {"gravel", "road", "mtb", "cyclocross", "running", "triathlon"})
+        QTest::newRow(category) << QByteArray(category);
+}
+
+void DemoServiceTest::categoryFilter()
+{
+    QFETCH(QByteArray, category);
+    for (const QByteArray period : {"upcoming", "past"}) {
+        Reply reply = get("/api/app/events?period=" + period + "&category=" + category + "&limit=100&offset=0");
+        QCOMPARE(reply.status, 200);
+        const Json &events = reply.body["events"];
+        QVERIFY2(!events.empty(), period.constData());
+        for (const Json &event : events)
+            QCOMPARE(text(event["category"]), QString::fromLatin1(category));
+    }
+}
+
+// The search runs on names in any letter case, with the space of a full name
+// sent as "+", and it pages like the list itself.
+void DemoServiceTest::participantsSearchIgnoresCase()
+{
+    // A race whose participants fill more than one page.
+    QByteArray list;
+    Reply past = get("/api/app/events?period=past&limit=100&offset=0");
+    QCOMPARE(past.status, 200);
+    for (const Json &event : past.body["events"]) {
+        const QByteArray id = QByteArray::number(event["id"].get<int>());
+        Reply page = get("/api/app/events/" + id);
+        const Json participants = page.body.value("participants", Json::object());
+        if (participants.value("status", "") == "available" && participants.value("count", 0) > 30) {
+            list = "/api/app/events/" + id + "/participants";
+            break;
+        }
+    }
+    QVERIFY2(!list.isEmpty(), "no race with more than 30 participants");
+
+    Reply first = get(list + "?limit=30&offset=0");
+    QCOMPARE(first.status, 200);
+    QCOMPARE(first.body["participants"].size(), size_t(30));
+    QVERIFY(first.body["page"]["hasMore"] == Json(true));
+    QVERIFY(first.body["page"]["nextOffset"] == Json(30));
+
+    Json someone;
+    for (const Json &participant : first.body["participants"]) {
+        if (participant["name"].is_string()) {
+            someone = participant;
+            break;
+        }
+    }
+    QVERIFY(someone.is_object());
+    const QString name = text(someone["name"]);
+
+    Reply byName = get(list + "?limit=30&offset=0&search=" + formEncoded(name.toLower()));
+    QCOMPARE(byName.status, 200);
+    bool found = false;
+    for (const Json &participant : byName.body["participants"]) {
+        QVERIFY(text(participant["name"]).contains(name, Qt::CaseInsensitive)
+                || text(participant["fullName"]).contains(name, Qt::CaseInsensitive));
+        found = found || participant["bibNumber"] == someone["bibNumber"];
+    }
+    QVERIFY2(found, qPrintable(name));
+
+    const QString surname = name.section(u' ', 0, 0).toUpper();
+    Reply bySurname = get(list + "?limit=30&offset=0&search=" + formEncoded(surname));
+    QCOMPARE(bySurname.status, 200);
+    QVERIFY(!bySurname.body["participants"].empty());
+    QVERIFY(bySurname.body["participants"].size() < first.body["page"]["totalCount"].get<size_t>());
+
+    Reply nobody = get(list + "?limit=30&offset=0&search=" + formEncoded(u"Нет такого участника"_s));
+    QCOMPARE(nobody.status, 200);
+    QVERIFY(nobody.body["participants"].empty());
+    QVERIFY(nobody.body["page"]["hasMore"] == Json(false));
+}
+
+void DemoServiceTest::unknownAddressesAnswer404_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::newRow("race") << QByteArray("/api/app/events/999999");
+    QTest::newRow("participants of an unknown race") << QByteArray("/api/app/events/999999/participants");
+    QTest::newRow("race id that is not a number") << QByteArray("/api/app/events/abc");
+    QTest::newRow("protocol") << QByteArray("/api/app/protocols/events/999999");
+    QTest::newRow("archive") << QByteArray("/api/app/protocols/archives/no-such-series");
+    QTest::newRow("racer") << QByteArray("/api/app/racers/999999");
+    QTest::newRow("endpoint") << QByteArray("/api/app/no-such-list");
+}
+
+void DemoServiceTest::unknownAddressesAnswer404()
+{
+    QFETCH(QByteArray, path);
+    Reply reply = get(path);
+    QCOMPARE(reply.status, 404);
+    QVERIFY(reply.body["ok"] == Json(false));
+    QVERIFY2(hasCyrillic(reply.body["message"]), reply.body.dump().c_str());
+}
+
+// The whole account road: the code from the console, a fresh random session
+// per sign-in, the cookie as the only key to the account, sign-out closing
+// exactly the session that asked.
+void DemoServiceTest::signInSessionAndSignOut()
+{
+    Reply badAddress = send("POST", "/api/account/auth/email/start", {}, {{"email", "not-an-address"}});
+    QVERIFY(badAddress.status >= 400 && badAddress.status < 500);
+    QVERIFY(hasCyrillic(badAddress.body["message"]));
+
+    Reply started = send("POST", "/api/account/auth/email/start", {}, {{"email", "rider@example.com"}});
+    QCOMPARE(started.status, 200);
+    QVERIFY(started.body["ok"] == Json(true));
+    static const QRegularExpression codeLine(u"rider@example\\.com\\D*(\\d{6})"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(codeLine.match(QString::fromUtf8(_console)).hasMatch(), waitMs);
+    const std::string code = codeLine.match(QString::fromUtf8(_console)).captured(1).toStdString();
+    const std::string wrongCode = code == "000000" ? "111111" : "000000";
+
+    Reply wrong = send("POST", "/api/account/auth/email/verify", {},
+                             {{"email", "rider@example.com"}, {"code", wrongCode}});
+    QVERIFY(wrong.status >= 400 && wrong.status < 500);
+    QVERIFY(wrong.body["ok"] == Json(false));
+    QVERIFY(hasCyrillic(wrong.body["message"]));
+    QVERIFY(wrong.setCookie.isEmpty());
+
+    static const QRegularExpression sessionCookie(u"^landing_session_id=([a-f0-9]{64}); Path=/; HttpOnly$"_s);
+    const auto signIn = [&]() -> QByteArray {
+        Reply start = send("POST", "/api/account/auth/email/start", {}, {{"email", "rider@example.com"}});
+        Reply verified = send("POST", "/api/account/auth/email/verify", {},
+                                    {{"email", "rider@example.com"}, {"code", code}});
+        if (start.status != 200 || verified.status != 200 || verified.body["ok"] != Json(true))
+            return {};
+        const auto match = sessionCookie.match(QString::fromLatin1(verified.setCookie));
+        return match.hasMatch() ? "landing_session_id=" + match.captured(1).toLatin1() : QByteArray();
+    };
+    const QByteArray session = signIn();
+    const QByteArray otherSession = signIn();
+    QVERIFY(!session.isEmpty());
+    QVERIFY(!otherSession.isEmpty());
+    QVERIFY(session != otherSession);
+
+    Reply anonymous = get("/api/account/me");
+    QCOMPARE(anonymous.status, 401);
+    QVERIFY(anonymous.body["ok"] == Json(false));
+    QCOMPARE(get("/api/account/me", "landing_session_id=" + QByteArray(64, 'a')).status, 401);
+    QCOMPARE(get("/api/app/account/registrations?limit=30&offset=0").status, 401);
+
+    Reply me = get("/api/account/me", "theme=dark; " + session);
+    QCOMPARE(me.status, 200);
+    QVERIFY(me.body["user"]["email"] == Json("rider@example.com"));
+
+    // Registrations page by the top-level "nextOffset", which is null on the last page.
+    int offset = 0;
+    size_t read = 0;
+    int pages = 0;
+    for (;;) {
+        Reply page = get("/api/app/account/registrations?limit=30&offset=" + QByteArray::number(offset), session);
+        QCOMPARE(page.status, 200);
+        QVERIFY(page.body["registrations"].is_array());
+        read += page.body["registrations"].size();
+        ++pages;
+        if (page.body["nextOffset"].is_null())
+            break;
+        QCOMPARE(page.body["nextOffset"].get<int>(), offset + 30);
+        offset += 30;
+    }
+    QVERIFY2(pages > 1, "the demo rider's registrations should fill more than one page");
+    QVERIFY(read > 30);
+
+    Reply signedOut = send("POST", "/api/account/logout", session, Json::object());
+    QCOMPARE(signedOut.status, 200);
+    QVERIFY(signedOut.body["ok"] == Json(true));
+    QCOMPARE(get("/api/account/me", session).status, 401);
+    QCOMPARE(get("/api/account/me", otherSession).status, 200);
+}
+
+// Two requests written at once, the second split across two writes: both are
+// answered, in order, and "Connection: close" ends the connection.
+void DemoServiceTest::pipelinedRequestsOnOneConnection()
+{
+    QTcpSocket socket;
+    socket.connectToHost(u"127.0.0.1"_s, _port);
+    QVERIFY(socket.waitForConnected(waitMs));
+    QByteArray received;
+    connect(&socket, &QTcpSocket::readyRead, this, [&] { received += socket.readAll(); });
+    socket.write("GET /api/app/events/999999 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
+                 "GET /api/app/events?limit=1 HTTP/1.1\r\nHo");
+    QTRY_VERIFY_WITH_TIMEOUT(received.contains("HTTP/1.1 404"), waitMs);
+    socket.write("st: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(socket.state() == QAbstractSocket::UnconnectedState, waitMs);
+    received += socket.readAll();
+    const qsizetype notFound = received.indexOf("HTTP/1.1 404");
+    const qsizetype found = received.indexOf("HTTP/1.1 200");
+    QVERIFY(notFound == 0);
+    QVERIFY(found > notFound);
+    QVERIFY(received.mid(found).contains("Connection: close"));
+}
+
+void DemoServiceTest::stopsCleanlyOnTerminate()
+{
+    _service.terminate();
+    QVERIFY(_service.waitForFinished(waitMs));
+    QCOMPARE(_service.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(_service.exitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(DemoServiceTest)
+#include "tst_demo_service.moc"
