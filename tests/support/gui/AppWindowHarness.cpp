@@ -5,8 +5,12 @@
 #include "KestrowanAppState.h"
 
 #include <QDir>
+
+#include <cmath>
+
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QTest>
 
 namespace kestrowan::testing {
@@ -76,6 +80,20 @@ AppWindowHarness::~AppWindowHarness()
 QObject *AppWindowHarness::appState() const
 {
     return m_window->property("appState").value<QObject *>();
+}
+
+QQuickItem *AppWindowHarness::overlay(const QByteArray &qml)
+{
+    QQmlComponent component(&m_engine);
+    component.setData(qml, QUrl(QStringLiteral("qrc:/qt/qml/Kestrowan/tests/Overlay.qml")));
+    QObject *object = component.create();
+    if (!object)
+        qFatal("%s", qPrintable(component.errorString()));
+    auto *item = qobject_cast<QQuickItem *>(object);
+    item->setParentItem(m_window->contentItem());
+    item->setZ(1000);
+    settle(100);
+    return item;
 }
 
 QQuickItem *AppWindowHarness::find(const QString &objectName, QQuickItem *below) const
@@ -160,7 +178,7 @@ QColor AppWindowHarness::pixel(QQuickItem *item, QPointF local) const
     const QImage image = grab();
     const qreal ratio = m_window->devicePixelRatio();
     const QPointF scene = item->mapToScene(local) * ratio;
-    return image.pixelColor(scene.toPoint());
+    return image.pixelColor(QPoint(int(std::floor(scene.x())), int(std::floor(scene.y()))));
 }
 
 QString AppWindowHarness::screenshot(const QString &name) const

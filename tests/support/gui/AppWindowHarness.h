@@ -35,6 +35,9 @@ public:
     // The in-memory platform services the window runs with.
     const FakePlatform &platform() const { return *m_platform; }
     QObject *appState() const;
+    QQmlEngine &engine() { return m_engine; }
+    // Creates a QML item from source text on top of the window's content.
+    QQuickItem *overlay(const QByteArray &qml);
 
     // The first item with this objectName, or nullptr.
     QQuickItem *find(const QString &objectName, QQuickItem *below = nullptr) const;

@@ -1,0 +1,111 @@
+#include "AppWindowHarness.h"
+
+#include <QTest>
+
+using kestrowan::testing::AppWindowHarness;
+
+namespace {
+
+const QColor accent(0xFF, 0x4A, 0x00);
+
+// A strip of the program's restyled controls, drawn over the shell.
+const QByteArray controlsQml = R"(
+import QtQuick
+import QtQuick.Controls
+import KestrowanStyle
+import Kestrowan
+
+Rectangle {
+    width: 600; height: 400
+    color: Theme.paper
+    Column {
+        x: 20; y: 20; spacing: 20
+        SegmentedButton {
+            objectName: "segments"
+            segments: [{ value: "a", label: "ПЕРВЫЙ" }, { value: "b", label: "ВТОРОЙ" }]
+            selectedValue: "a"
+        }
+        TextField { objectName: "focusedField"; width: 240 }
+        TextField { objectName: "plainField"; width: 240 }
+        Button { objectName: "filledButton"; text: "НАЙТИ"; highlighted: true }
+        Button { objectName: "outlinedButton"; text: "ЗАГРУЗИТЬ ЕЩЁ" }
+    }
+}
+)";
+
+} // namespace
+
+class StyleTest : public QObject {
+    Q_OBJECT
+private slots:
+    void controls_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QColor>("ink");
+        QTest::addColumn<QColor>("paper");
+        QTest::newRow("light") << 1 << QColor(Qt::black) << QColor(Qt::white);
+        QTest::newRow("dark") << 2 << QColor(Qt::white) << QColor(Qt::black);
+    }
+
+    void controls()
+    {
+        QFETCH(int, mode);
+        QFETCH(QColor, ink);
+        QFETCH(QColor, paper);
+        AppWindowHarness app;
+        app.setThemeMode(mode);
+        QQuickItem *root = app.overlay(controlsQml);
+        QQuickItem *focused = app.find(QStringLiteral("focusedField"), root);
+        focused->forceActiveFocus();
+        AppWindowHarness::settle(200);
+
+        // Segments: the selected one black on orange, the other ink on paper.
+        QQuickItem *segments = app.find(QStringLiteral("segments"), root);
+        QQuickItem *selected = app.find(QStringLiteral("segment_a"), segments);
+        QQuickItem *other = app.find(QStringLiteral("segment_b"), segments);
+        QCOMPARE(app.pixel(selected, QPointF(6, 6)), accent);
+        QCOMPARE(app.pixel(other, QPointF(8, 6)), paper);
+        QCOMPARE(app.pixel(segments, QPointF(segments->width() / 2, 0.5)), ink); // the outline
+
+        // Text fields: 3 units of accent around the focused one, 2 of ink otherwise.
+        QQuickItem *plain = app.find(QStringLiteral("plainField"), root);
+        const qreal middle = focused->height() / 2;
+        QCOMPARE(app.pixel(focused, QPointF(0.5, middle)), accent);
+        QCOMPARE(app.pixel(focused, QPointF(2.5, middle)), accent);
+        QCOMPARE(app.pixel(focused, QPointF(3.5, middle)), paper);
+        QCOMPARE(app.pixel(plain, QPointF(0.5, middle)), ink);
+        QCOMPARE(app.pixel(plain, QPointF(1.5, middle)), ink);
+        QCOMPARE(app.pixel(plain, QPointF(2.5, middle)), paper);
+
+        // Filled: accent ground inside an ink outline. Outlined: paper ground, ink
+        // outline, at least 44 by 48.
+        QQuickItem *filled = app.find(QStringLiteral("filledButton"), root);
+        QCOMPARE(app.pixel(filled, QPointF(filled->width() / 2, 3)), accent);
+        QCOMPARE(app.pixel(filled, QPointF(filled->width() / 2, 0.5)), ink);
+        QQuickItem *outlined = app.find(QStringLiteral("outlinedButton"), root);
+        QCOMPARE(app.pixel(outlined, QPointF(outlined->width() / 2, 0.5)), ink);
+        QCOMPARE(app.pixel(outlined, QPointF(6, outlined->height() / 2)), paper);
+        QVERIFY(outlined->height() >= 48);
+        QVERIFY(outlined->width() >= 44);
+
+        app.screenshot(QStringLiteral("style-controls-") + QString::fromLatin1(QTest::currentDataTag()));
+    }
+
+    // Menus show plain paper, not a tinted surface, in the dark theme too.
+    void menuOnPaper()
+    {
+        AppWindowHarness app;
+        app.setThemeMode(2);
+        app.click(app.findVisible(QStringLiteral("themeButtonWide")));
+        AppWindowHarness::settle(400);
+        QQuickItem *item = app.findVisible(QStringLiteral("themeMode1"));
+        QVERIFY(item);
+        // A point between the items and the menu's outline is paper.
+        const QColor colour = app.pixel(item, QPointF(item->width() - 4, -3));
+        QCOMPARE(colour, QColor(Qt::black));
+        app.screenshot(QStringLiteral("theme-menu-dark"));
+    }
+};
+
+QTEST_MAIN(StyleTest)
+#include "tst_style.moc"
