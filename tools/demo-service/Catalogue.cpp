@@ -303,10 +303,13 @@ void Catalogue::addEvent(const std::string &title, const std::string &category, 
     using namespace vocabulary;
     // The variant number spreads the optional parts over the calendar, so that
     // every kind of page (no organiser, no venue, closed registration, hidden
-    // participants, unpublished results...) turns up somewhere.
-    const int v = int(_events.size());
+    // participants, unpublished results...) turns up somewhere. Past and
+    // upcoming editions alternate in the calendar, so the variant is shuffled
+    // rather than the position itself, or every upcoming race would be odd.
+    const int position = int(_events.size());
+    const int v = position / 2 + 5 * (position % 2);
     Event event;
-    event.id = 1001 + v;
+    event.id = 1001 + position;
     event.title = title;
     event.category = category;
     event.date = date;

@@ -83,7 +83,7 @@ int main(int argc, char *argv[])
 
     std::printf("listening on http://127.0.0.1:%u\n", unsigned(server.port()));
     std::fflush(stdout);
-    std::fprintf(stderr, "Демо-сервис: гонок %zu, гонщиков %zu. Код входа для любого адреса: %s\n",
+    std::fprintf(stderr, "Демо-сервис: гонок %zu, гонщиков %zu.\nКод входа для любого адреса (sign-in code): %s\n",
                  catalogue.events().size(), catalogue.racers().size(), DemoService::signInCode);
 
     const int status = app.exec();
