@@ -1,0 +1,146 @@
+// The readers of values inside GPX: the date-time grammar of "time" elements
+// and the decimal numbers of positions and powers.
+
+#include "DateTime.h"
+#include "DecimalText.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+using namespace kestrowan;
+using namespace std::chrono;
+
+namespace {
+// Microseconds since 1970 of a UTC date and time.
+qint64 utc(int y, unsigned mo, unsigned d, int h = 0, int mi = 0, int s = 0, qint64 micro = 0)
+{
+    const auto day = sys_days(year_month_day(year(y), month(mo), std::chrono::day(d)));
+    return duration_cast<microseconds>(day.time_since_epoch()).count()
+        + ((h * 60LL + mi) * 60 + s) * 1000000 + micro;
+}
+constexpr qint64 refused = std::numeric_limits<qint64>::min();
+} // namespace
+
+class ActivityTextTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // Local times are read by the C library's rules: fix them at UTC+3
+        // without daylight saving time, so the expected instants hold anywhere.
+        qputenv("TZ", "MSK-3");
+        tzset();
+    }
+
+    void dateTime_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("microseconds");
+
+        QTest::newRow("UTC") << "2024-05-01T08:30:15Z" << utc(2024, 5, 1, 8, 30, 15);
+        QTest::newRow("offset with fraction") << "2024-05-01T08:30:15.250+03:00" << utc(2024, 5, 1, 5, 30, 15, 250000);
+        QTest::newRow("negative half-hour offset") << "2024-05-01T08:00:00-00:30" << utc(2024, 5, 1, 8, 30);
+        QTest::newRow("offset without colon") << "2024-05-01T08:00:00+0300" << utc(2024, 5, 1, 5);
+        QTest::newRow("offset hours only") << "2024-05-01T08:00:00+03" << utc(2024, 5, 1, 5);
+        QTest::newRow("space before zone") << "2024-05-01T08:00:40 +0000" << utc(2024, 5, 1, 8, 0, 40);
+        QTest::newRow("space before Z") << "2024-05-01T08:00:00 Z" << utc(2024, 5, 1, 8);
+        QTest::newRow("lower-case z") << "2024-05-01 08:00:30z" << utc(2024, 5, 1, 8, 0, 30);
+        QTest::newRow("basic format") << "20240501T080020Z" << utc(2024, 5, 1, 8, 0, 20);
+        QTest::newRow("basic format with fraction") << "20240501T080020.5Z" << utc(2024, 5, 1, 8, 0, 20, 500000);
+        QTest::newRow("comma fraction") << "2024-05-01T08:00:50,5Z" << utc(2024, 5, 1, 8, 0, 50, 500000);
+        QTest::newRow("fraction cut to microseconds") << "2024-05-01T08:01:00.1234567Z"
+                                                      << utc(2024, 5, 1, 8, 1, 0, 123456);
+        QTest::newRow("hours and minutes") << "2024-05-01T08:30Z" << utc(2024, 5, 1, 8, 30);
+        QTest::newRow("hours only") << "2024-05-01T08Z" << utc(2024, 5, 1, 8);
+        QTest::newRow("six-digit signed year") << "+002024-05-01T08:02:00Z" << utc(2024, 5, 1, 8, 2);
+        QTest::newRow("before 1970") << "1969-12-31T23:59:59.5Z" << qint64(-500000);
+        QTest::newRow("24:00 is the next midnight") << "2024-02-29T24:00:00Z" << utc(2024, 3, 1);
+        QTest::newRow("30 February carries into March") << "2024-02-30T00:00:00Z" << utc(2024, 3, 1);
+        QTest::newRow("month 13 carries into the next year") << "2024-13-01T00:00:00Z" << utc(2025, 1, 1);
+        QTest::newRow("second 60 carries into the next minute") << "2024-05-01T08:00:60Z" << utc(2024, 5, 1, 8, 1);
+        QTest::newRow("local time") << "2024-05-01T08:00:00" << utc(2024, 5, 1, 5);
+        QTest::newRow("local date only") << "2024-05-01" << utc(2024, 4, 30, 21);
+        QTest::newRow("local with space separator") << "2024-05-01 08:00" << utc(2024, 5, 1, 5);
+
+        QTest::newRow("leading space") << " 2024-05-01T08:00:00Z" << refused;
+        QTest::newRow("trailing space") << "2024-05-01T08:00:00Z " << refused;
+        QTest::newRow("trailing newline") << "2024-05-01T08:00:00Z\n" << refused;
+        QTest::newRow("day first") << "01.05.2024 08:30" << refused;
+        QTest::newRow("lower-case t") << "2024-05-01t08:00:00Z" << refused;
+        QTest::newRow("zone without time") << "2024-05-01Z" << refused;
+        QTest::newRow("one-digit zone hours") << "2024-05-01T08:00:00+3" << refused;
+        QTest::newRow("zone minutes of one digit") << "2024-05-01T08:00:00+03:0" << refused;
+        QTest::newRow("three-digit year") << "202-05-01" << refused;
+        QTest::newRow("seven-digit year") << "0002024-05-01" << refused;
+        QTest::newRow("one-digit month") << "2024-5-01" << refused;
+        QTest::newRow("fraction without digits") << "2024-05-01T08:00:00.Z" << refused;
+        QTest::newRow("fraction without seconds") << "2024-05-01T08:00.5Z" << refused;
+        QTest::newRow("fullwidth digits") << "２０２４-05-01T08:00:00Z" << refused;
+        QTest::newRow("empty") << "" << refused;
+        QTest::newRow("beyond the representable range") << "999999-01-01T00:00:00Z" << refused;
+        QTest::newRow("odd digit after minutes") << "2024-05-01T08:001Z" << refused;
+    }
+    void dateTime()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, microseconds);
+        const QByteArray utf8 = text.toUtf8();
+        const std::optional<Instant> instant = parseDateTime(std::string_view(utf8.constData(), utf8.size()));
+        QCOMPARE(instant.has_value(), microseconds != refused);
+        if (instant)
+            QCOMPARE(qint64(instant->time_since_epoch().count()), microseconds);
+    }
+
+    void decimal_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("reads");
+        QTest::addColumn<double>("value");
+
+        QTest::newRow("integer") << "250" << true << 250.0;
+        QTest::newRow("spaces around") << " 250 " << true << 250.0;
+        QTest::newRow("tab and newline around") << "\t7.25\n" << true << 7.25;
+        QTest::newRow("no-break space around") << "\xc2\xa0" "45.5" "\xe3\x80\x80" << true << 45.5;
+        QTest::newRow("exponent") << "1.5e2" << true << 150.0;
+        QTest::newRow("leading point") << ".5" << true << 0.5;
+        QTest::newRow("trailing point") << "+7." << true << 7.0;
+        QTest::newRow("negative") << "-5" << true << -5.0;
+        QTest::newRow("huge reads as infinity") << "1e400" << true << std::numeric_limits<double>::infinity();
+        QTest::newRow("tiny reads as zero") << "1e-400" << true << 0.0;
+        QTest::newRow("hexadecimal") << "0x10" << false << 0.0;
+        QTest::newRow("digit separator") << "1_000" << false << 0.0;
+        QTest::newRow("empty") << "" << false << 0.0;
+        QTest::newRow("only spaces") << "   " << false << 0.0;
+        QTest::newRow("word") << "north" << false << 0.0;
+        QTest::newRow("two signs") << "+-5" << false << 0.0;
+        QTest::newRow("exponent without digits") << "1e" << false << 0.0;
+        QTest::newRow("comma decimal") << "1,5" << false << 0.0;
+        QTest::newRow("inner space") << "1 5" << false << 0.0;
+    }
+    void decimal()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, reads);
+        QFETCH(double, value);
+        const QByteArray utf8 = text.toUtf8();
+        const std::optional<double> result = parseDecimal(std::string_view(utf8.constData(), utf8.size()));
+        QCOMPARE(result.has_value(), reads);
+        if (result)
+            QVERIFY2(*result == value, qPrintable(QString::number(*result, 'g', 17)));
+    }
+
+    void nonFiniteReadsButIsNeverFinite()
+    {
+        for (const char *text : {"NaN", "Infinity", "-Infinity", "inf"}) {
+            const std::optional<double> result = parseDecimal(text);
+            QVERIFY2(result && !std::isfinite(*result), text);
+        }
+    }
+};
+
+QTEST_APPLESS_MAIN(ActivityTextTest)
+#include "tst_activitytext.moc"
