@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -354,7 +355,7 @@ void Catalogue::addEvent(const std::string &title, const std::string &category, 
     const int rosterSize = registrationState == "soon" ? 0
                            : upcoming                                  ? 6 + dice.below(110)
                                                                        : 14 + dice.below(100);
-    const std::vector<Entrant> roster =
+    std::vector<Entrant> roster =
         makeRoster(dice.next(), v, rosterSize, stage ? stage->pool : nullptr, distanceCount);
 
     for (const Entrant &entrant : roster) {
@@ -373,7 +374,7 @@ void Catalogue::addEvent(const std::string &title, const std::string &category, 
         participant["category"] = ageGroup(person.female, date.year() - person.birthYear);
         if (person.id)
             participant["racerId"] = person.id;
-        event.participants.push_back(participant);
+        event.participants.push_back(std::move(participant));
     }
     const char *participantsStatus = v % 11 == 3 ? nullptr : v % 6 == 5 ? "hidden" : "available";
     event.participantsListed = participantsStatus && std::string(participantsStatus) == "available";
@@ -444,9 +445,9 @@ void Catalogue::addEvent(const std::string &title, const std::string &category, 
                         cell("Отставание", finished && run.seconds > leader ? timeGap(run.seconds - leader) : dash),
                     });
                 }
-                race.results.push_back(result);
+                race.results.push_back(std::move(result));
             }
-            event.races.push_back(race);
+            event.races.push_back(std::move(race));
         }
     }
     if (stage) {
@@ -534,10 +535,10 @@ void Catalogue::addEvent(const std::string &title, const std::string &category, 
         link("telegram", path + "/chat", "Чат участников");
     page["links"] = links;
 
-    event.row = row;
-    event.page = page;
-    _events.push_back(event);
-    _rosters.push_back(roster);
+    event.row = std::move(row);
+    event.page = std::move(page);
+    _events.push_back(std::move(event));
+    _rosters.push_back(std::move(roster));
 }
 
 void Catalogue::makeArchives()
@@ -632,9 +633,9 @@ void Catalogue::makeArchives()
                         cell("Этапов", standing.stages),
                         cell("Очки", standing.points),
                     });
-                    table.results.push_back(result);
+                    table.results.push_back(std::move(result));
                 }
-                season.tables.push_back(table);
+                season.tables.push_back(std::move(table));
             }
 
             Json tables = Json::array();
@@ -643,7 +644,7 @@ void Catalogue::makeArchives()
                     {{"index", table.index}, {"title", table.title}, {"resultCount", table.results.size()}});
             }
             pageYears.push_back({{"year", year}, {"tables", tables}});
-            archive.seasons.push_back(season);
+            archive.seasons.push_back(std::move(season));
         }
         archive.entry = {{"type", "archive"},
                          {"slug", cup.slug},
@@ -657,7 +658,7 @@ void Catalogue::makeArchives()
                         {"category", cup.category},
                         {"organizer", cup.organizer},
                         {"years", pageYears}};
-        _archives.push_back(archive);
+        _archives.push_back(std::move(archive));
     }
 }
 
@@ -717,7 +718,7 @@ void Catalogue::makeRacerHistories()
                 // Older protocols were imported without a page of their own on the site.
                 if (event.id % 4 != 0)
                     entry["url"] = "/events/" + std::to_string(event.id) + "/results";
-                _racers[size_t(result["racerId"].get<int>() - 1)].results.push_back(entry);
+                _racers[size_t(result["racerId"].get<int>() - 1)].results.push_back(std::move(entry));
             }
         }
     }
@@ -826,7 +827,7 @@ void Catalogue::makeDemoRegistrations()
             registration["paymentStatus"] = payment[kind];
         registration["paymentConfirmed"] = kind <= 1;
         registration["slotCreditApplied"] = kind == 2 || kind == 3;
-        _demoRegistrations.push_back(registration);
+        _demoRegistrations.push_back(std::move(registration));
         ++k;
     }
 }

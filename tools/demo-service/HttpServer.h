@@ -39,7 +39,6 @@ struct HttpResponse
 // Every complete request goes to the handler, whose answer is written at once.
 class HttpServer : public QObject
 {
-    Q_OBJECT
 public:
     using Handler = std::function<HttpResponse(const HttpRequest &)>;
 
