@@ -7,6 +7,7 @@ import Kestrowan
 IconImage {
     property string iconName
     source: iconName ? Icons.url(iconName) : ""
-    sourceSize: Qt.size(22, 22)
+    sourceSize.width: 22
+    sourceSize.height: 22
     color: Theme.ink
 }

@@ -39,7 +39,6 @@ Rectangle {
                 background: Item {}
                 contentItem: Item {
                     Rectangle {
-                        id: indicator
                         anchors.horizontalCenter: parent.horizontalCenter
                         y: 10
                         width: 60
@@ -54,7 +53,8 @@ Rectangle {
                         }
                     }
                     Text {
-                        anchors { horizontalCenter: parent.horizontalCenter; top: indicator.bottom; topMargin: 4 }
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        y: 44
                         text: destination.text
                         font.pixelSize: 11
                         font.weight: destination.selected ? 900 : 700

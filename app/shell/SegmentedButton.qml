@@ -36,7 +36,7 @@ Rectangle {
 
                 objectName: "segment_" + modelData.value
                 height: row.height
-                implicitWidth: label.implicitWidth + 40
+                implicitWidth: implicitContentWidth + 40
                 text: modelData.label
                 checkable: true
                 checked: isSelected
@@ -56,7 +56,6 @@ Rectangle {
                     }
                 }
                 contentItem: Text {
-                    id: label
                     text: segment.text
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter

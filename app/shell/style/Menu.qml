@@ -1,7 +1,5 @@
 import QtQuick
 import QtQuick.Templates as T
-import QtQuick.Controls.Material
-import QtQuick.Controls.Material.impl
 
 // Menus on plain paper with the standard outline: no tinted surface.
 T.Menu {
