@@ -76,6 +76,11 @@ void ShellWindowTest::opensCentredAtItsSize()
              qPrintable(QStringLiteral("window centre %1,%2").arg(centre.x()).arg(centre.y())));
     // A fresh start always follows the system's appearance.
     QCOMPARE(app.appState()->property("themeMode").toInt(), 0);
+    // Starting does not touch secure storage; the account screen reads it later.
+    QCOMPARE(app.platform().secureStorage->reads, 0);
+    // The toolkit's own controls speak Russian.
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
+    QCOMPARE(QLocale().language(), QLocale::Russian);
 }
 
 void ShellWindowTest::layoutFollowsWidth_data()
