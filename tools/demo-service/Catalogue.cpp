@@ -383,72 +383,9 @@ void Catalogue::addEvent(const std::string &title, const std::string &category, 
     event.hasResults = !upcoming && !roster.empty() && (stage || v % 9 != 4);
     const bool withCells = stage || v % 3 != 0;
     if (event.hasResults) {
-        for (int k = 0; k < distanceCount; ++k) {
-            Race race;
-            race.id = event.id * 10 + k + 1;
-            race.index = k + 1;
-            race.title = event.distances[size_t(k)];
-            struct Run
-            {
-                const Entrant *entrant;
-                int seconds;
-                const char *status;
-            };
-            std::vector<Run> runs;
-            const int yardstick = discipline.distances[size_t(k)].baseSeconds;
-            for (const Entrant &entrant : roster) {
-                if (entrant.distance != k)
-                    continue;
-                const int seconds = int(yardstick * entrant.person.pace * dice.between(0.96, 1.06));
-                const double fate = dice.between(0.0, 1.0);
-                runs.push_back({&entrant, seconds, fate < 0.05 ? "Сошёл" : fate < 0.06 ? "Дисквалифицирован" : "Финиш"});
-            }
-            std::stable_sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) {
-                const bool aFinished = std::string(a.status) == "Финиш";
-                const bool bFinished = std::string(b.status) == "Финиш";
-                if (aFinished != bFinished)
-                    return aFinished;
-                return aFinished ? a.seconds < b.seconds : a.entrant->bib < b.entrant->bib;
-            });
-            std::map<std::string, int> categoryPlaces;
-            int place = 0;
-            const int leader = runs.empty() ? 0 : runs.front().seconds;
-            for (const Run &run : runs) {
-                const Person &person = run.entrant->person;
-                const bool finished = std::string(run.status) == "Финиш";
-                const std::string group = ageGroup(person.female, date.year() - person.birthYear);
-                Json result = Json::object();
-                if (finished)
-                    result["place"] = ++place;
-                result["participant"] = person.name;
-                if (person.id)
-                    result["racerId"] = person.id;
-                result["bibNumber"] = run.entrant->bib;
-                if (!person.team.empty())
-                    result["team"] = person.team;
-                result["city"] = person.city;
-                result["distance"] = race.title;
-                result["category"] = group;
-                result["totalTime"] = finished ? Json(clockTime(run.seconds)) : Json(nullptr);
-                result["status"] = run.status;
-                if (withCells) {
-                    const std::string dash = "—";
-                    result["cells"] = Json::array({
-                        cell("Место", finished ? Json(place) : Json(dash)),
-                        cell("Номер", run.entrant->bib),
-                        cell("Участник", person.name),
-                        cell("Команда", person.team.empty() ? dash : person.team),
-                        cell("Город", person.city),
-                        cell("Категория", group),
-                        cell("Место в категории", finished ? Json(++categoryPlaces[group]) : Json(dash)),
-                        cell("Время", finished ? clockTime(run.seconds) : dash),
-                        cell("Отставание", finished && run.seconds > leader ? timeGap(run.seconds - leader) : dash),
-                    });
-                }
-                race.results.push_back(std::move(result));
-            }
-            event.races.push_back(std::move(race));
-        }
+        for (int k = 0; k < distanceCount; ++k)
+            event.races.push_back(runRace(dice.next(), event, k, discipline.distances[size_t(k)].baseSeconds,
+                                          roster, withCells));
     }
     if (stage) {
         event.archiveSlug = stage->slug;
@@ -539,6 +476,77 @@ void Catalogue::addEvent(const std::string &title, const std::string &category, 
     event.page = std::move(page);
     _events.push_back(std::move(event));
     _rosters.push_back(std::move(roster));
+}
+
+// One start of a race: times from each entrant's pace with a little luck, a
+// few who do not finish, places overall and within the age group.
+Catalogue::Race Catalogue::runRace(unsigned long long seed, const Event &event, int distance, int yardstick,
+                                   const std::vector<Entrant> &roster, bool withCells)
+{
+    Dice dice(seed);
+    Race race;
+    race.id = event.id * 10 + distance + 1;
+    race.index = distance + 1;
+    race.title = event.distances[size_t(distance)];
+    struct Run
+    {
+        const Entrant *entrant;
+        int seconds;
+        bool finished;
+        const char *status;
+    };
+    std::vector<Run> runs;
+    for (const Entrant &entrant : roster) {
+        if (entrant.distance != distance)
+            continue;
+        const int seconds = int(yardstick * entrant.person.pace * dice.between(0.96, 1.06));
+        const double fate = dice.between(0.0, 1.0);
+        runs.push_back({&entrant, seconds, fate >= 0.06,
+                        fate < 0.05 ? "Сошёл" : fate < 0.06 ? "Дисквалифицирован" : "Финиш"});
+    }
+    std::stable_sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) {
+        if (a.finished != b.finished)
+            return a.finished;
+        return a.finished ? a.seconds < b.seconds : a.entrant->bib < b.entrant->bib;
+    });
+    std::map<std::string, int> categoryPlaces;
+    int place = 0;
+    const int leader = runs.empty() ? 0 : runs.front().seconds;
+    for (const Run &run : runs) {
+        const Person &person = run.entrant->person;
+        const bool finished = run.finished;
+        const std::string group = ageGroup(person.female, event.date.year() - person.birthYear);
+        Json result = Json::object();
+        if (finished)
+            result["place"] = ++place;
+        result["participant"] = person.name;
+        if (person.id)
+            result["racerId"] = person.id;
+        result["bibNumber"] = run.entrant->bib;
+        if (!person.team.empty())
+            result["team"] = person.team;
+        result["city"] = person.city;
+        result["distance"] = race.title;
+        result["category"] = group;
+        result["totalTime"] = finished ? Json(clockTime(run.seconds)) : Json(nullptr);
+        result["status"] = run.status;
+        if (withCells) {
+            const std::string dash = "—";
+            result["cells"] = Json::array({
+                cell("Место", finished ? Json(place) : Json(dash)),
+                cell("Номер", run.entrant->bib),
+                cell("Участник", person.name),
+                cell("Команда", person.team.empty() ? dash : person.team),
+                cell("Город", person.city),
+                cell("Категория", group),
+                cell("Место в категории", finished ? Json(++categoryPlaces[group]) : Json(dash)),
+                cell("Время", finished ? clockTime(run.seconds) : dash),
+                cell("Отставание", finished && run.seconds > leader ? timeGap(run.seconds - leader) : dash),
+            });
+        }
+        race.results.push_back(std::move(result));
+    }
+    return race;
 }
 
 void Catalogue::makeArchives()

@@ -127,6 +127,8 @@ private:
                   const SeriesStage *stage);
     std::vector<Entrant> makeRoster(unsigned long long seed, int variant, int size,
                                     const std::vector<int> *pool, int distanceCount) const;
+    static Race runRace(unsigned long long seed, const Event &event, int distance, int yardstick,
+                        const std::vector<Entrant> &roster, bool withCells);
     void makeArchives();
     void makeProtocolPages();
     void makeRacerHistories();
