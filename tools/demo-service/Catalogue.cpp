@@ -261,7 +261,7 @@ std::vector<Catalogue::Entrant> Catalogue::makeRoster(unsigned long long seed, i
     const bool demoRides = std::find(ids.begin(), ids.end(), demoRacerId) != ids.end();
     const bool demoShouldRide = variant % 4 < 2;
     if (demoShouldRide && !demoRides)
-        ids.front() = demoRacerId;
+        ids[size_t(dice.below(int(ids.size())))] = demoRacerId;
     else if (!demoShouldRide && demoRides && !pool)
         ids.erase(std::find(ids.begin(), ids.end(), demoRacerId));
 
