@@ -81,9 +81,9 @@ constexpr std::array<BaseType, 17> baseTypes{{
 // definition so that data messages are read without looking anything up.
 struct FieldSlot {
     std::uint32_t offset = 0;
-    Kind kind = Kind::None; // None: absent or without a numeric value
-    std::uint8_t size = 0;
-    bool zeroInvalid = false;
+    std::uint8_t size = 0; // 0: absent, or without a numeric value
+    Kind kind = Kind::None;
+    std::uint64_t invalid = 0; // the bit pattern that means "no value"
 };
 
 FieldSlot slotFor(std::uint32_t offset, std::uint8_t fieldSize, std::uint8_t baseTypeByte)
@@ -95,52 +95,57 @@ FieldSlot slotFor(std::uint32_t offset, std::uint8_t fieldSize, std::uint8_t bas
     const BaseType &type = baseTypes[number];
     if (type.kind == Kind::None || fieldSize < type.size || fieldSize % type.size != 0)
         return slot;
+    const unsigned bits = type.size * 8u;
+    const std::uint64_t allOnes = bits == 64 ? ~0ULL : ((1ULL << bits) - 1);
     slot.offset = offset;
-    slot.kind = type.kind;
     slot.size = type.size;
-    slot.zeroInvalid = type.zeroInvalid;
+    slot.kind = type.kind;
+    slot.invalid = type.zeroInvalid ? 0 : type.kind == Kind::Signed ? allOnes >> 1 : allOnes;
     return slot;
 }
 
-std::uint64_t readUnsigned(const unsigned char *p, std::uint8_t size, bool bigEndian)
+inline std::uint16_t swapBytes(std::uint16_t v) { return __builtin_bswap16(v); }
+inline std::uint32_t swapBytes(std::uint32_t v) { return __builtin_bswap32(v); }
+inline std::uint64_t swapBytes(std::uint64_t v) { return __builtin_bswap64(v); }
+
+template <typename T>
+T load(const unsigned char *p, bool bigEndian)
 {
-    std::uint64_t value = 0;
-    if (bigEndian) {
-        for (std::uint8_t i = 0; i < size; ++i)
-            value = (value << 8) | p[i];
-    } else {
-        for (std::uint8_t i = size; i-- > 0;)
-            value = (value << 8) | p[i];
-    }
+    T value;
+    std::memcpy(&value, p, sizeof value);
+    if (bigEndian != (std::endian::native == std::endian::big))
+        value = swapBytes(value);
     return value;
 }
 
-// The first element of a field as a number, or absent for its type's invalid
-// value.
-std::optional<double> readSlot(const FieldSlot &slot, const unsigned char *message, bool bigEndian)
+inline std::uint64_t readUnsigned(const unsigned char *p, std::uint8_t size, bool bigEndian)
 {
-    if (slot.kind == Kind::None)
+    switch (size) {
+    case 1: return p[0];
+    case 2: return load<std::uint16_t>(p, bigEndian);
+    case 4: return load<std::uint32_t>(p, bigEndian);
+    default: return load<std::uint64_t>(p, bigEndian);
+    }
+}
+
+// The first element of a field as a number, or absent for its type's invalid
+// value. Called for every field of interest of every message: kept inline.
+[[gnu::always_inline]] inline std::optional<double> readSlot(const FieldSlot &slot, const unsigned char *message,
+                                                            bool bigEndian)
+{
+    if (slot.size == 0)
         return std::nullopt;
     const std::uint64_t raw = readUnsigned(message + slot.offset, slot.size, bigEndian);
-    const unsigned bits = slot.size * 8u;
-    const std::uint64_t allOnes = bits == 64 ? ~0ULL : ((1ULL << bits) - 1);
+    if (raw == slot.invalid)
+        return std::nullopt;
     switch (slot.kind) {
     case Kind::Unsigned:
-        if (slot.zeroInvalid ? raw == 0 : raw == allOnes)
-            return std::nullopt;
         return static_cast<double>(raw);
     case Kind::Signed: {
-        const std::uint64_t maxPositive = allOnes >> 1;
-        if (raw == maxPositive)
-            return std::nullopt;
-        const std::uint64_t signBit = maxPositive + 1;
-        const std::int64_t value = (raw & signBit) ? static_cast<std::int64_t>(raw | ~allOnes)
-                                                   : static_cast<std::int64_t>(raw);
-        return static_cast<double>(value);
+        const unsigned shift = 64u - slot.size * 8u;
+        return static_cast<double>(static_cast<std::int64_t>(raw << shift) >> shift);
     }
     case Kind::Float:
-        if (raw == allOnes)
-            return std::nullopt;
         if (slot.size == 4)
             return static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(raw)));
         return std::bit_cast<double>(raw);

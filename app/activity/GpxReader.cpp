@@ -3,6 +3,7 @@
 #include "DateTime.h"
 #include "DecimalText.h"
 #include "FormatError.h"
+#include "GrowingList.h"
 
 // The system's expat is built with DTD support (and so with its protection
 // against entity-expansion bombs), but its header declares the functions that
@@ -260,7 +261,7 @@ private:
         const std::int64_t container = _containers.back();
         if (!_track.points.empty() && container < _track.points.back().segment)
             _pointsOutOfOrder = true;
-        _track.points.push_back({*lat, *lon, container});
+        appendTo(_track.points, TrackPoint{*lat, *lon, container});
         _acceptedPoints.push_back(container);
         return true;
     }
@@ -295,7 +296,7 @@ private:
                 for (const std::int64_t container : owners) {
                     if (!_powerContainers.empty() && container < _powerContainers.back())
                         _powersOutOfOrder = true;
-                    _track.powers.push_back(*watts);
+                    appendTo(_track.powers, *watts);
                     _powerContainers.push_back(container);
                 }
             }

@@ -3,6 +3,7 @@
 #include "FitDecoder.h"
 #include "FormatError.h"
 #include "GpxReader.h"
+#include "GrowingList.h"
 
 #include <cmath>
 #include <cstring>
@@ -42,13 +43,13 @@ public:
             const double latitude = *r.positionLat / semicirclesPerDegree;
             const double longitude = *r.positionLong / semicirclesPerDegree;
             if (validPosition(latitude, longitude))
-                points.push_back({latitude, longitude, 0});
+                appendTo(points, TrackPoint{latitude, longitude, 0});
         }
         if (r.timestamp)
             timestamps.add(Instant(std::chrono::milliseconds(
                 static_cast<std::int64_t>(*r.timestamp) * 1000 + fitEpochMilliseconds)));
         if (r.power && std::isfinite(*r.power) && *r.power >= 0)
-            powers.push_back(*r.power);
+            appendTo(powers, *r.power);
         if (r.distance && std::isfinite(*r.distance) && *r.distance >= 0)
             distanceKm = std::max(distanceKm.value_or(0.0), *r.distance / 1000);
     }
@@ -76,6 +77,10 @@ ActivitySummary readFit(std::string_view name, std::span<const std::byte> bytes)
     if (bytes.size() < 14 || std::memcmp(bytes.data() + 8, ".FIT", 4) != 0)
         throw FormatError("Это не FIT-файл.");
     FitCollector collector;
+    // Real activity records take 20 to 40 bytes each; devices that log a
+    // record a second with position and power are the usual case.
+    reserveFor(collector.points, bytes.size() / 20);
+    reserveFor(collector.powers, bytes.size() / 20);
     decodeFit(bytes, collector);
     if (collector.timestamps.count() == 0 && collector.points.empty() && collector.powers.empty())
         throw FormatError("В FIT нет записей активности.");
