@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -173,19 +174,27 @@ class GpxHandler {
 public:
     explicit GpxHandler(XML_Parser parser) : _parser(parser) {}
 
+    // Exceptions (memory running out) must not unwind through expat's C
+    // frames: they stop the parser and are thrown again once it has returned.
     static void XMLCALL onStart(void *self, const XML_Char *name, const XML_Char **attributes)
     {
-        static_cast<GpxHandler *>(self)->start(name, attributes);
+        static_cast<GpxHandler *>(self)->guarded([&](GpxHandler &h) { h.start(name, attributes); });
     }
     static void XMLCALL onEnd(void *self, const XML_Char *)
     {
-        static_cast<GpxHandler *>(self)->end();
+        static_cast<GpxHandler *>(self)->guarded([](GpxHandler &h) { h.end(); });
     }
     static void XMLCALL onText(void *self, const XML_Char *text, int length)
     {
-        static_cast<GpxHandler *>(self)->text(text, static_cast<std::size_t>(length));
+        static_cast<GpxHandler *>(self)->guarded(
+            [&](GpxHandler &h) { h.text(text, static_cast<std::size_t>(length)); });
     }
 
+    void rethrowFailure() const
+    {
+        if (_failure)
+            std::rethrow_exception(_failure);
+    }
     bool tooDeep() const { return _tooDeep; }
     bool rootIsGpx() const { return _rootIsGpx; }
 
@@ -213,6 +222,19 @@ public:
     }
 
 private:
+    template <typename F>
+    void guarded(F &&f)
+    {
+        if (_failure)
+            return;
+        try {
+            f(*this);
+        } catch (...) {
+            _failure = std::current_exception();
+            XML_StopParser(_parser, XML_FALSE);
+        }
+    }
+
     void start(const XML_Char *name, const XML_Char **attributes)
     {
         if (++_depth > maxDepth) {
@@ -317,6 +339,7 @@ private:
     }
 
     XML_Parser _parser;
+    std::exception_ptr _failure;
     int _depth = 0;
     bool _tooDeep = false;
     bool _rootIsGpx = false;
@@ -369,6 +392,7 @@ GpxTrack readGpx(std::span<const std::byte> bytes)
         offset += length;
     } while (ok && offset < bytes.size());
 
+    handler.rethrowFailure();
     if (!ok) {
         const std::string where = positionText(XML_GetCurrentLineNumber(parser),
                                                XML_GetCurrentColumnNumber(parser) + 1);
