@@ -381,15 +381,22 @@ GpxTrack readGpx(std::span<const std::byte> bytes)
 
     // In pieces: expat copies its input into a buffer of its own, and one
     // 32 MB copy would cost more than the parse itself on a fresh allocation.
+    // Expat parses a token again from its start whenever more of it arrives,
+    // so while one huge token (a megabyte-long attribute) is pending the
+    // pieces double, keeping the work linear.
     std::size_t offset = 0;
+    std::size_t piece = chunkSize;
     bool ok = true;
     do {
-        const std::size_t length = std::min(chunkSize, bytes.size() - offset);
+        const std::size_t length = std::min(piece, bytes.size() - offset);
         const bool last = offset + length == bytes.size();
         ok = XML_Parse(parser, reinterpret_cast<const char *>(data + offset), static_cast<int>(length),
                        last ? XML_TRUE : XML_FALSE)
             == XML_STATUS_OK;
         offset += length;
+        const XML_Index parsed = XML_GetCurrentByteIndex(parser);
+        if (parsed >= 0 && offset - static_cast<std::size_t>(parsed) > piece / 2)
+            piece *= 2;
     } while (ok && offset < bytes.size());
 
     handler.rethrowFailure();
