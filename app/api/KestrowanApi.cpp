@@ -1,9 +1,13 @@
 #include "KestrowanApi.h"
 
+#include "ReplyRules.h"
+#include "ServiceContract.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
+#include <QPointer>
 
 #include <stdexcept>
 
@@ -36,19 +40,33 @@ KestrowanApi::KestrowanApi(QObject *parent)
 }
 
 KestrowanApi::KestrowanApi(const QString &baseUrl, QObject *parent)
+    : KestrowanApi(baseUrl, TestSetup{}, parent)
+{
+}
+
+KestrowanApi::KestrowanApi(const QString &baseUrl, TestSetup setup, QObject *parent)
     : QObject(parent)
     , m_http(new QNetworkAccessManager(this))
+    , m_store(setup.storage ? SecureSessionStore(setup.storage) : SecureSessionStore())
+    , m_timeouts(setup.timeouts)
 {
     m_http->setCookieJar(new NoCookieJar(m_http));
     m_http->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     m_baseUri = checkedBaseUri(baseUrl);
 }
 
-KestrowanApi::~KestrowanApi() = default;
+KestrowanApi::~KestrowanApi()
+{
+    // Requests in flight end now, while this object is still whole; deleting the
+    // manager alone would destroy their replies without a word.
+    close();
+}
 
 QUrl KestrowanApi::checkedBaseUri(const QString &baseUrl)
 {
     const QUrl url(baseUrl, QUrl::StrictMode);
+    if (!url.isValid())
+        throw std::invalid_argument("Invalid API URL");
     // QUrl keeps scheme and host in lower case, as URI parsing normalises them.
     const QString scheme = url.scheme();
     const QString host = url.host();
@@ -108,6 +126,91 @@ QUrl KestrowanApi::uri(const QString &path, const QueryMap &query) const
         url.setQuery(QString::fromLatin1(encoded), QUrl::StrictMode);
     }
     return url;
+}
+
+QCoro::Task<Json> KestrowanApi::get(QString path, QueryMap query, bool authenticated)
+{
+    co_return co_await _request("GET", std::move(path), authenticated, std::nullopt, std::move(query));
+}
+
+QCoro::Task<Json> KestrowanApi::post(QString path, Json body, bool authenticated)
+{
+    co_return co_await _request("POST", std::move(path), authenticated, std::move(body));
+}
+
+QCoro::Task<Json> KestrowanApi::_request(QByteArray method, QString path, bool authenticated,
+                                         std::optional<Json> body, QueryMap query)
+{
+    // A non-local path is a programming fault: it fails here, before anything is sent.
+    QNetworkRequest request(uri(path, query));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setRawHeader("Accept", "application/json");
+    // A request in flight keeps the cookie it was built with.
+    if (authenticated && m_sessionId)
+        request.setRawHeader("Cookie", QByteArray(contract::sessionCookieName) + '=' + m_sessionId->toLatin1());
+    QByteArray payload;
+    if (body) {
+        request.setRawHeader("Content-Type", "application/json");
+        payload = requestBody(*body);
+    }
+    if (m_closed)
+        throw ApiException(messages::connectionFailed());
+
+    QPointer<KestrowanApi> self(this);
+    const HttpReply reply = co_await exchange(*m_http, request, method, payload, m_timeouts);
+    const Json object = decodeReplyBody(reply.body);
+
+    if (reply.status >= 200 && reply.status <= 299) {
+        if (refusesAction(object))
+            throw ApiException(messages::notConfirmed());
+        if (path == QLatin1String(contract::emailVerifyPath)) {
+            if (!self)
+                throw ApiException(messages::connectionFailed());
+            co_await captureSession(reply.setCookie);
+        }
+        co_return object;
+    }
+    if (reply.status == 401 && authenticated && self) {
+        co_await m_store.remove();
+        if (self)
+            m_sessionId.reset();
+    }
+    throw statusFailure(reply.status, object);
+}
+
+QCoro::Task<> KestrowanApi::captureSession(QByteArray setCookie)
+{
+    const std::optional<QString> value = sessionCookieValue(joinedSetCookie(setCookie));
+    if (!value || !isSessionId(*value))
+        throw ApiException(messages::noSession());
+
+    QPointer<KestrowanApi> self(this);
+    co_await m_store.write(*value);
+    if (!self)
+        throw ApiException(messages::connectionFailed());
+    const std::optional<QString> stored = co_await m_store.read();
+    if (!self)
+        throw ApiException(messages::connectionFailed());
+    if (stored != value)
+        throw ApiException(messages::sessionNotSaved());
+    m_sessionId = value;
+}
+
+QCoro::Task<> KestrowanApi::logout()
+{
+    co_await post(QString::fromLatin1(contract::logoutPath), Json::object(), true);
+    QPointer<KestrowanApi> self(this);
+    co_await m_store.remove();
+    if (self)
+        m_sessionId.reset();
+}
+
+QCoro::Task<> KestrowanApi::restore()
+{
+    QPointer<KestrowanApi> self(this);
+    std::optional<QString> stored = co_await m_store.read();
+    if (self)
+        m_sessionId = std::move(stored);
 }
 
 void KestrowanApi::close()

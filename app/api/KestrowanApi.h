@@ -1,7 +1,12 @@
 #pragma once
 
+#include "ApiException.h"
+#include "HttpExchange.h"
+#include "JsonValues.h"
 #include "QueryMap.h"
+#include "SecureSessionStore.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -12,8 +17,15 @@ class QNetworkAccessManager;
 
 namespace kestrowan {
 
+class SecureStorage;
+
 // The one client of the race service. The application root creates exactly one
-// per run and hands it to every screen.
+// per run and hands it to every screen. Every request goes through `_request`,
+// which turns every failure a user can meet into an ApiException with a Russian
+// message; see docs/api.md for the table.
+//
+// Coroutine parameters are taken by value on purpose: references would dangle
+// across co_await.
 class KestrowanApi : public QObject {
     Q_OBJECT
 public:
@@ -23,8 +35,16 @@ public:
     // Uses the compiled-in base address. Throws std::invalid_argument when the
     // address breaks the rules (a fault of the build, never shown as a service error).
     explicit KestrowanApi(QObject *parent = nullptr);
-    // The same checks for another base address (diagnostics and tests).
+    // The same checks for another base address (the diagnostic command line).
     explicit KestrowanApi(const QString &baseUrl, QObject *parent = nullptr);
+
+    // For tests only: shorter waits and a secure store of their own.
+    struct TestSetup {
+        Timeouts timeouts;
+        SecureStorage *storage = nullptr;
+    };
+    KestrowanApi(const QString &baseUrl, TestSetup setup, QObject *parent = nullptr);
+
     ~KestrowanApi() override;
 
     const QUrl &baseUri() const { return m_baseUri; }
@@ -34,7 +54,20 @@ public:
     // Throws std::invalid_argument("API path must be local").
     QUrl uri(const QString &path, const QueryMap &query = {}) const;
 
-    // Closes the HTTP client at once; requests started afterwards fail.
+    // GET `path` with `query`; with `authenticated`, the session cookie goes along
+    // when a session is held.
+    QCoro::Task<Json> get(QString path, QueryMap query = {}, bool authenticated = false);
+    // POST the JSON object `body` (an empty object is still a body).
+    QCoro::Task<Json> post(QString path, Json body, bool authenticated = false);
+    // Signs out at the service, then forgets the session here and in secure storage.
+    QCoro::Task<> logout();
+
+    // Takes the session kept in secure storage (or none) as the current one.
+    QCoro::Task<> restore();
+    // Whether a session is held; says nothing about whether the service accepts it.
+    bool hasSession() const { return m_sessionId.has_value(); }
+
+    // Closes the HTTP client at once; requests in flight or started afterwards fail.
     void close();
     bool isClosed() const { return m_closed; }
 
@@ -45,9 +78,15 @@ public:
 private:
     static QUrl checkedBaseUri(const QString &baseUrl);
 
+    QCoro::Task<Json> _request(QByteArray method, QString path, bool authenticated,
+                               std::optional<Json> body = std::nullopt, QueryMap query = {});
+    QCoro::Task<> captureSession(QByteArray setCookie);
+
     QNetworkAccessManager *m_http = nullptr;
+    SecureSessionStore m_store;
     QUrl m_baseUri;
     std::optional<QString> m_sessionId;
+    Timeouts m_timeouts;
     bool m_closed = false;
 };
 

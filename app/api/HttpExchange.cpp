@@ -1,0 +1,194 @@
+#include "HttpExchange.h"
+
+#include "ApiException.h"
+#include "ReplyRules.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <coroutine>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+namespace kestrowan {
+namespace {
+
+// Suspends until the reply has its status and headers (or has finished), or has
+// finished, whichever `until` asks for; or until `limit` passes; or until the
+// reply is destroyed under us. QNAM's own transfer time-out would report itself
+// as a cancellation, indistinguishable from abort(), hence this timer.
+class ReplyWait {
+public:
+    enum class Until { Headers, Finished };
+    enum class Result { Reached, TimedOut, Gone };
+
+    ReplyWait(QNetworkReply *reply, Until until, std::chrono::milliseconds limit)
+        : m_state(std::make_shared<State>(reply, until, limit))
+    {
+    }
+
+    bool await_ready() const noexcept { return !m_state->reply || m_state->reply->isFinished(); }
+    void await_suspend(std::coroutine_handle<> handle) { m_state->suspend(handle); }
+    Result await_resume() const noexcept
+    {
+        if (!m_state->reply && m_state->result == Result::Reached)
+            return Result::Gone;
+        return m_state->result;
+    }
+
+private:
+    // Shared so that the awaiter stays copyable, as QCoro's awaitable concept wants.
+    struct State {
+        State(QNetworkReply *reply, Until until, std::chrono::milliseconds limit)
+            : reply(reply)
+            , until(until)
+            , limit(limit)
+        {
+        }
+        State(const State &) = delete;
+        State &operator=(const State &) = delete;
+        ~State() { tearDown(); }
+
+        void suspend(std::coroutine_handle<> coroutine)
+        {
+            handle = coroutine;
+            timer = new QTimer;
+            timer->setSingleShot(true);
+            // A coarse timer may fire up to 5 % early; the waits are promises to the user.
+            timer->setTimerType(Qt::PreciseTimer);
+            connections[0] = QObject::connect(timer, &QTimer::timeout, [this] { resume(Result::TimedOut); });
+            connections[1] = QObject::connect(reply, &QNetworkReply::finished, [this] { resume(Result::Reached); });
+            connections[2] = QObject::connect(reply, &QObject::destroyed, [this] { resume(Result::Gone); });
+            if (until == Until::Headers) {
+                connections[3] = QObject::connect(reply, &QNetworkReply::metaDataChanged,
+                                                  [this] { resume(Result::Reached); });
+            }
+            timer->start(limit);
+        }
+
+        void resume(Result outcome)
+        {
+            if (!handle)
+                return;
+            tearDown();
+            result = outcome;
+            std::exchange(handle, nullptr).resume();
+        }
+
+        void tearDown()
+        {
+            for (auto &connection : connections)
+                QObject::disconnect(connection);
+            if (timer) {
+                // We may be inside its timeout signal: let it finish emitting first.
+                timer->stop();
+                timer->deleteLater();
+                timer = nullptr;
+            }
+        }
+
+        QPointer<QNetworkReply> reply;
+        Until until;
+        std::chrono::milliseconds limit;
+        std::coroutine_handle<> handle;
+        QTimer *timer = nullptr;
+        QMetaObject::Connection connections[4];
+        Result result = Result::Reached;
+    };
+
+    std::shared_ptr<State> m_state;
+};
+
+// A request body that can be read only once. QNAM sends a request again by
+// itself when its connection closes before any reply (POST included), after
+// rewinding the body; a body that refuses to rewind turns that second sending
+// into a ContentReSendError. GET goes out with an empty one for the same reason.
+class SingleUseBody final : public QIODevice {
+public:
+    SingleUseBody(QByteArray data, QObject *parent)
+        : QIODevice(parent)
+        , m_data(std::move(data))
+    {
+        open(QIODevice::ReadOnly);
+    }
+
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return m_data.size() - m_read + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return m_read == m_data.size() && QIODevice::bytesAvailable() == 0; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = std::min<qint64>(maxSize, m_data.size() - m_read);
+        if (count <= 0)
+            return -1;
+        std::memcpy(data, m_data.constData() + m_read, size_t(count));
+        m_read += count;
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_read = 0;
+};
+
+} // namespace
+
+QCoro::Task<HttpReply> exchange(QNetworkAccessManager &http, QNetworkRequest request, QByteArray method,
+                                QByteArray body, Timeouts timeouts)
+{
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    auto *upload = new SingleUseBody(std::move(body), nullptr);
+    QPointer<QNetworkReply> reply = http.sendCustomRequest(request, method, upload);
+    upload->setParent(reply);
+    // Deleted later: we may be running inside one of its signals.
+    const auto release = qScopeGuard([&reply] {
+        if (reply)
+            reply->deleteLater();
+    });
+
+    bool timedOut = false;
+    ReplyWait headers(reply, ReplyWait::Until::Headers, timeouts.headers);
+    auto result = co_await headers;
+    if (result == ReplyWait::Result::Reached && !reply->isFinished()) {
+        ReplyWait body(reply, ReplyWait::Until::Finished, timeouts.body);
+        result = co_await body;
+    }
+    if (result == ReplyWait::Result::TimedOut) {
+        timedOut = true;
+        reply->abort();
+    }
+
+    // The order matters: our own time-out first (abort() reports a cancellation),
+    // then the failures of the transport, then the reply itself.
+    if (timedOut)
+        throw ApiException(messages::timedOut());
+    if (result == ReplyWait::Result::Gone)
+        throw ApiException(messages::connectionFailed());
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (reply->error() != QNetworkReply::NoError) {
+        const std::optional<int> code = status.isValid() ? std::optional(status.toInt()) : std::nullopt;
+        switch (classifyReplyError(reply->error(), code)) {
+        case TransportFailure::Unreachable:
+            throw ApiException(messages::noConnection());
+        case TransportFailure::SecureChannel:
+            throw SecureChannelError("TLS connection to the service failed: " + reply->errorString().toStdString());
+        case TransportFailure::ClientFailure:
+            throw ApiException(messages::connectionFailed());
+        case TransportFailure::StatusReply:
+            break;
+        }
+    }
+    if (!status.isValid())
+        throw ApiException(messages::connectionFailed());
+    co_return HttpReply{status.toInt(), reply->rawHeader("Set-Cookie"), reply->readAll()};
+}
+
+} // namespace kestrowan
