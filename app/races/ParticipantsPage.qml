@@ -1,0 +1,16 @@
+import QtQuick
+import Kestrowan
+
+// A race's participants: the paged list with a search by name, and nothing else.
+ContentListView {
+    objectName: "ParticipantsPage"
+
+    property string identifier
+
+    topSpacing: 16
+    path: Races.participantsPath(identifier)
+    itemsKey: Races.participantsKey
+    searchKey: Races.searchKey
+    searchHint: "Имя участника"
+    rowKind: "participant"
+}

@@ -1,0 +1,183 @@
+import QtQuick
+import QtQuick.Controls
+import KestrowanStyle
+import Kestrowan
+
+// The page of one race, laid out from the content that the race's reply gives:
+// heading, organiser, action buttons, registration note, description, schedule
+// and links.
+Item {
+    id: race
+    objectName: "RaceDetail"
+
+    property KestrowanApi api
+    property string identifier
+
+    function activate(action) {
+        if (action.destination)
+            Navigation.openDestination(race, race.api, action.destination)
+        else
+            Navigation.openLink(race, action.link)
+    }
+
+    RemoteViewFrame {
+        id: frame
+        anchors.fill: parent
+        api: race.api
+        kind: "race"
+        identifier: race.identifier
+        contentComponent: Flickable {
+            id: scroller
+            readonly property var content: frame.view.content
+
+            contentHeight: column.height
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            ScrollBar.vertical: ScrollBar {}
+
+            Column {
+                id: column
+                width: scroller.width
+                padding: 24
+                spacing: 16
+                readonly property real innerWidth: width - 2 * padding
+
+                PageTitle {
+                    width: column.innerWidth
+                    title: scroller.content.title
+                    subtitle: scroller.content.subtitle
+                }
+
+                Label {
+                    objectName: "organizer"
+                    width: column.innerWidth
+                    visible: scroller.content.hasOrganizer
+                    text: scroller.content.organizer
+                    font.pixelSize: 16
+                    font.weight: Font.Bold
+                    color: Theme.ink
+                    wrapMode: Text.Wrap
+                }
+
+                Flow {
+                    width: column.innerWidth
+                    spacing: 12
+                    Repeater {
+                        model: scroller.content.buttons
+                        delegate: Button {
+                            required property var modelData
+                            objectName: "raceButton_" + modelData.name
+                            text: modelData.label
+                            highlighted: modelData.filled
+                            icon.source: modelData.external ? Icons.url("open_in_new") : ""
+                            onClicked: race.activate(modelData)
+                        }
+                    }
+                }
+
+                Label {
+                    objectName: "registrationClosed"
+                    visible: scroller.content.registrationClosed
+                    text: "Регистрация закрыта."
+                    font.pixelSize: 15
+                    color: Theme.ink
+                }
+
+                Repeater {
+                    model: scroller.content.description
+                    delegate: Column {
+                        required property var modelData
+                        width: column.innerWidth
+                        spacing: 8
+
+                        Label {
+                            width: parent.width
+                            visible: modelData.hasHeading
+                            text: modelData.heading
+                            font.family: Theme.displayFont
+                            font.pixelSize: 24
+                            font.weight: Font.Bold
+                            color: Theme.ink
+                            wrapMode: Text.Wrap
+                        }
+                        TextEdit {
+                            width: parent.width
+                            visible: modelData.hasText
+                            text: modelData.text
+                            readOnly: true
+                            selectByMouse: true
+                            selectionColor: Theme.accent
+                            selectedTextColor: Theme.onAccent
+                            font.pixelSize: 17
+                            font.weight: Font.DemiBold
+                            color: Theme.ink
+                            wrapMode: TextEdit.Wrap
+                        }
+                        Repeater {
+                            model: modelData.bullets
+                            delegate: Label {
+                                required property string modelData
+                                width: parent.width
+                                text: modelData
+                                font.pixelSize: 17
+                                lineHeight: 1.5
+                                color: Theme.ink
+                                wrapMode: Text.Wrap
+                            }
+                        }
+                    }
+                }
+
+                PageTitle {
+                    objectName: "scheduleTitle"
+                    width: column.innerWidth
+                    visible: scroller.content.schedule.length > 0
+                    title: "Расписание"
+                    subtitle: "Группы старта"
+                }
+                Column {
+                    width: column.innerWidth
+                    Repeater {
+                        model: scroller.content.schedule
+                        delegate: Column {
+                            required property var modelData
+                            width: parent.width
+                            ItemRow {
+                                width: parent.width
+                                leftPadding: 0
+                                title: modelData.title
+                                subtitle: modelData.subtitle
+                                leading: modelData.leading
+                                trailing: modelData.trailing
+                                tappable: modelData.tappable
+                            }
+                            Divider { width: parent.width }
+                        }
+                    }
+                }
+
+                Column {
+                    width: column.innerWidth
+                    Repeater {
+                        model: scroller.content.links
+                        delegate: Column {
+                            required property var modelData
+                            required property int index
+                            width: parent.width
+                            ItemRow {
+                                objectName: "linkRow_" + index
+                                width: parent.width
+                                leftPadding: 0
+                                title: modelData.title
+                                trailing: modelData.trailing
+                                tappable: modelData.tappable
+                                onTapped: race.activate(modelData)
+                            }
+                            Divider { width: parent.width }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,170 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import KestrowanStyle
+import Kestrowan
+
+// The paged list as a screen shows it: the tool row (search, refresh, "НАЙТИ")
+// and the rows, made on demand, with what the list's state calls for below them.
+// A row's tap opens its destination or its link.
+Item {
+    id: view
+
+    property KestrowanApi api
+    property string path
+    property string itemsKey
+    property var query: []
+    property string searchKey
+    property string searchHint: "Найти"
+    property string rowKind
+    // Rows and tool row start this far from the left and right edges.
+    property int sideMargin: 16
+    // Space above the tool row.
+    property int topSpacing: 0
+
+    readonly property alias list: list
+
+    ContentList {
+        id: list
+        objectName: "contentList"
+        api: view.api
+        path: view.path
+        itemsKey: view.itemsKey
+        query: view.query
+        searchKey: view.searchKey
+        searchHint: view.searchHint
+        rowKind: view.rowKind
+    }
+
+    RowLayout {
+        id: toolRow
+        anchors { left: parent.left; right: parent.right; top: parent.top; topMargin: view.topSpacing; leftMargin: view.sideMargin; rightMargin: view.sideMargin }
+        spacing: 8
+
+        TextField {
+            id: searchField
+            objectName: "searchField"
+            visible: list.searchable
+            Layout.fillWidth: true
+            leftPadding: 44
+            placeholderText: list.searchHint
+            maximumLength: 100
+            text: list.searchText
+            onTextEdited: list.searchText = text
+            onAccepted: list.load(false)
+            focus: visible
+
+            AppIcon {
+                anchors { left: parent.left; leftMargin: 14; verticalCenter: parent.verticalCenter }
+                iconName: "search"
+            }
+        }
+        Item { visible: !list.searchable; Layout.fillWidth: true }
+        ToolButton {
+            objectName: "refreshButton"
+            icon.source: Icons.url("refresh")
+            icon.color: Theme.ink
+            enabled: !list.loading
+            ToolTip.visible: hovered
+            ToolTip.text: "Обновить список"
+            onClicked: list.load(false)
+        }
+        Button {
+            objectName: "searchButton"
+            visible: list.searchable
+            highlighted: true
+            text: "НАЙТИ"
+            enabled: !list.loading
+            onClicked: list.load(false)
+        }
+    }
+
+    BusyIndicator {
+        objectName: "listProgress"
+        anchors.centerIn: rows
+        visible: list.showsCentralProgress
+        running: visible
+    }
+
+    ListView {
+        id: rows
+        objectName: "rows"
+        anchors { left: parent.left; right: parent.right; top: toolRow.bottom; bottom: parent.bottom; topMargin: 8 }
+        visible: !list.showsCentralProgress
+        clip: true
+        model: list
+        reuseItems: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        delegate: Column {
+            id: entry
+            required property int index
+            required property string title
+            required property string subtitle
+            required property string leading
+            required property string trailing
+            required property bool tappable
+            required property var destination
+            required property var link
+
+            width: ListView.view.width
+
+            ItemRow {
+                objectName: "row_" + entry.index
+                width: parent.width
+                leftPadding: view.sideMargin
+                rightPadding: view.sideMargin
+                title: entry.title
+                subtitle: entry.subtitle
+                leading: entry.leading
+                trailing: entry.trailing
+                tappable: entry.tappable
+                onTapped: {
+                    if (entry.destination)
+                        Navigation.openDestination(view, view.api, entry.destination)
+                    else if (entry.link !== undefined && entry.link !== null)
+                        Navigation.openLink(view, entry.link)
+                }
+            }
+            Divider { width: parent.width }
+        }
+
+        footer: Column {
+            width: ListView.view.width
+            topPadding: 16
+            bottomPadding: 24
+            spacing: 16
+
+            ErrorPanel {
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: list.hasError
+                message: list.errorMessage
+                onRetry: list.retry()
+            }
+            Label {
+                objectName: "emptyText"
+                width: parent.width
+                visible: list.showsEmptyText
+                text: "Ничего не найдено. Попробуйте изменить фильтры."
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                font.pixelSize: 15
+                color: Theme.ink
+            }
+            BusyIndicator {
+                objectName: "nextPageProgress"
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: list.showsBottomProgress
+                running: visible
+            }
+            Button {
+                objectName: "loadMoreButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: list.showsLoadMore
+                text: "ЗАГРУЗИТЬ ЕЩЁ"
+                onClicked: list.load(true)
+            }
+        }
+    }
+}

@@ -1,0 +1,61 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import KestrowanStyle
+import Kestrowan
+
+// A page pushed over the shell: an app bar with the back control and the title,
+// and the page body below it.
+Page {
+    id: detail
+    objectName: "detailPage"
+
+    property string page
+    property var pageProperties: ({})
+    readonly property alias body: body.item
+
+    // The page has left the navigation stack.
+    signal closed()
+
+    StackView.onRemoved: closed()
+
+    background: Rectangle { color: Theme.paper }
+
+    header: ToolBar {
+        objectName: "detailAppBar"
+        height: 56
+        background: Rectangle {
+            color: Theme.paper
+            Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 2; color: Theme.ink }
+        }
+        RowLayout {
+            anchors { fill: parent; leftMargin: 4; rightMargin: 16 }
+            spacing: 4
+            ToolButton {
+                objectName: "backButton"
+                icon.source: Icons.url("arrow_back")
+                icon.color: Theme.ink
+                ToolTip.visible: hovered
+                ToolTip.text: "Назад"
+                onClicked: detail.StackView.view.pop()
+            }
+            Label {
+                objectName: "detailTitle"
+                text: detail.title
+                font.pixelSize: 20
+                font.weight: 800
+                color: Theme.ink
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+        }
+    }
+
+    Loader {
+        id: body
+        objectName: "detailBody"
+        anchors.fill: parent
+        focus: true
+        Component.onCompleted: setSource(detail.page, detail.pageProperties)
+    }
+}

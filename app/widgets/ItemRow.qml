@@ -1,0 +1,74 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import KestrowanStyle
+import Kestrowan
+
+// The standard list row: an optional leading text, the title (18, weight 800)
+// over the subtitle (line breaks kept), and a trailing arrow or open-in-new icon.
+// It draws no divider of its own.
+ItemDelegate {
+    id: row
+
+    property string title
+    property string subtitle
+    property string leading
+    // "arrow", "external" or "" (nothing at the end)
+    property string trailing: "arrow"
+    property bool tappable: true
+
+    signal tapped()
+
+    hoverEnabled: tappable
+    focusPolicy: tappable ? Qt.StrongFocus : Qt.NoFocus
+    leftPadding: 16
+    rightPadding: 16
+    topPadding: 12
+    bottomPadding: 12
+    onClicked: if (tappable) row.tapped()
+    Keys.onReturnPressed: if (tappable) row.tapped()
+
+    background: Rectangle {
+        color: row.tappable && (row.down || row.hovered || row.visualFocus) ? Theme.inkAlpha(row.down ? 0.12 : 0.06) : "transparent"
+    }
+
+    contentItem: RowLayout {
+        spacing: 16
+        Label {
+            objectName: "rowLeading"
+            visible: row.leading.length > 0
+            text: row.leading
+            font.pixelSize: 18
+            font.weight: 800
+            color: Theme.ink
+            Layout.minimumWidth: 48
+        }
+        Column {
+            Layout.fillWidth: true
+            spacing: 2
+            Label {
+                objectName: "rowTitle"
+                width: parent.width
+                text: row.title
+                font.pixelSize: 18
+                font.weight: 800
+                color: Theme.ink
+                wrapMode: Text.Wrap
+            }
+            Label {
+                objectName: "rowSubtitle"
+                width: parent.width
+                visible: text.length > 0
+                text: row.subtitle
+                font.pixelSize: 14
+                lineHeight: 1.4
+                color: Theme.inkAlpha(0.8)
+                wrapMode: Text.Wrap
+            }
+        }
+        AppIcon {
+            visible: row.trailing.length > 0
+            iconName: row.trailing === "external" ? "open_in_new" : "arrow_forward"
+        }
+    }
+}

@@ -1,0 +1,54 @@
+pragma Singleton
+import QtQuick
+import Kestrowan
+
+// Opening things from any screen: detail pages on the window's navigation stack,
+// and service links in the user's browser.
+QtObject {
+    id: navigation
+
+    // The window's navigation stack: the shell and every detail page live in it.
+    function stackOf(context) {
+        for (let item = context; item; item = item.parent) {
+            if (item.objectName === "navigation")
+                return item
+        }
+        return null
+    }
+
+    // Pushes DetailPage(title, page) over the current screen and returns a promise
+    // that settles when that page is closed. `page` is a QML file's address,
+    // `properties` the page's inputs.
+    function showDetail(context, title, page, properties) {
+        const stack = stackOf(context)
+        if (!stack)
+            return Promise.reject(new Error("showDetail: no navigation stack above " + context))
+        return new Promise(resolve => {
+            const detail = stack.push(detailPage, { title: title, page: page, pageProperties: properties })
+            detail.closed.connect(() => resolve())
+        })
+    }
+
+    // A row's or a button's destination: the registered screen with the service
+    // client and the identifier it loads.
+    function openDestination(context, api, destination) {
+        if (!destination || !destination.url) {
+            console.warn("openDestination: no page for screen", destination ? destination.screen : destination)
+            return Promise.resolve()
+        }
+        return showDetail(context, destination.title, destination.url, { api: api, identifier: destination.id })
+    }
+
+    // Opens a reply's link in the browser; when that fails and the asking screen
+    // is still there, says so for four seconds.
+    function openLink(context, link) {
+        const opener = linkOpener.createObject(context)
+        opener.failed.connect(() => snackBar.createObject(context, { text: "Не удалось открыть ссылку." }))
+        opener.finished.connect(() => opener.destroy())
+        opener.open(link === undefined || link === null ? "" : String(link))
+    }
+
+    readonly property Component detailPage: Component { DetailPage {} }
+    readonly property Component linkOpener: Component { LinkOpener {} }
+    readonly property Component snackBar: Component { SnackBar {} }
+}

@@ -1,0 +1,37 @@
+import QtQuick
+import QtQuick.Controls
+import KestrowanStyle
+
+// The heading block at the top of a screen: the title in capitals in the display
+// face, the subtitle below it in the body face.
+Column {
+    id: pageTitle
+    objectName: "pageTitle"
+
+    property string title
+    property string subtitle
+
+    spacing: 6
+
+    Label {
+        objectName: "pageTitleText"
+        width: pageTitle.width
+        text: pageTitle.title.toLocaleUpperCase(Qt.locale("ru"))
+        font.family: Theme.displayFont
+        font.pixelSize: 44
+        font.weight: Font.Bold
+        lineHeight: 1.1
+        color: Theme.ink
+        wrapMode: Text.Wrap
+    }
+    Label {
+        objectName: "pageSubtitleText"
+        width: pageTitle.width
+        visible: text.length > 0
+        text: pageTitle.subtitle
+        font.pixelSize: 15
+        lineHeight: 1.4
+        color: Theme.inkAlpha(0.7)
+        wrapMode: Text.Wrap
+    }
+}

@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Controls
+import KestrowanStyle
+
+// A short notice at the bottom of the window. It removes itself after
+// `duration`; it belongs to the screen that raised it and goes with it.
+Popup {
+    id: snack
+    objectName: "snackBar"
+
+    property string text
+    property int duration: 4000
+
+    parent: Overlay.overlay
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? parent.height - height - 24 : 0
+    width: Math.min(560, parent ? parent.width - 32 : 560)
+    padding: 16
+    modal: false
+    focus: false
+    closePolicy: Popup.NoAutoClose
+    visible: true
+
+    background: Rectangle { color: Theme.ink; radius: 4 }
+    contentItem: Label {
+        objectName: "snackBarText"
+        text: snack.text
+        color: Theme.paper
+        font.pixelSize: 15
+        wrapMode: Text.Wrap
+    }
+
+    Timer {
+        running: true
+        interval: snack.duration
+        onTriggered: snack.close()
+    }
+    onClosed: snack.destroy()
+}
