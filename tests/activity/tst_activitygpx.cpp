@@ -167,6 +167,10 @@ private slots:
         const Outcome o = parseFixture(QStringLiteral("bom-utf8-declared-latin1.gpx"));
         VERIFY_SUMMARY(o);
         QCOMPARE(powersOf(*o.summary), QList<double>{120});
+        for (const char *encoding : {"UTF-16", "x-unknown-charset", "windows-1251"}) {
+            const std::string doc = std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>\n" + onePoint;
+            VERIFY_SUMMARY(parse("declared.gpx", doc));
+        }
     }
 
     void formatFailures_data()
