@@ -37,14 +37,12 @@ public:
                 return false;
         return true;
     }
+    int digit() { return _text[_pos++] - '0'; }
     int twoDigits()
     {
-        const int value = (_text[_pos] - '0') * 10 + (_text[_pos + 1] - '0');
-        _pos += 2;
-        return value;
+        const int tens = digit();
+        return tens * 10 + digit();
     }
-    std::size_t pos() const { return _pos; }
-    char at(std::size_t i) const { return _text[i]; }
 
 private:
     std::string_view _text;
@@ -90,11 +88,11 @@ bool readRest(Cursor &c, Fields &f)
                 std::int64_t micro = 0;
                 int taken = 0;
                 while (c.peekDigits(1)) {
+                    const int d = c.digit();
                     if (taken < 6) {
-                        micro = micro * 10 + (c.at(c.pos()) - '0');
+                        micro = micro * 10 + d;
                         ++taken;
                     }
-                    c.skip(c.at(c.pos()));
                 }
                 for (; taken < 6; ++taken)
                     micro *= 10;
@@ -157,14 +155,14 @@ std::optional<Fields> readFields(std::string_view text)
     return std::nullopt;
 }
 
-// Days from 1970-01-01 to the given day of the proleptic Gregorian calendar,
-// for any month (carried into the year) and any day number (counted on from the
-// first of the month).
 std::int64_t floorDiv(std::int64_t a, std::int64_t b)
 {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
+// Days from 1970-01-01 to the given day of the proleptic Gregorian calendar,
+// for any month (carried into the year) and any day number (counted on from the
+// first of the month).
 std::int64_t daysFromCivil(std::int64_t year, std::int64_t month, std::int64_t day)
 {
     const std::int64_t monthIndex = month - 1;
