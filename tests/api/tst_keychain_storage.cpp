@@ -62,6 +62,12 @@ private slots:
         QVERIFY(settle(KeychainSecureStorage().remove(sessionKey)).value);
     }
 
+    void cleanup()
+    {
+        if (!qEnvironmentVariableIsEmpty("KESTROWAN_TEST_KEYRING"))
+            QVERIFY(settle(KeychainSecureStorage().remove(sessionKey)).value);
+    }
+
     void writeReadOverwriteRemove()
     {
         KeychainSecureStorage storage;
