@@ -16,7 +16,9 @@ std::optional<QUrl> resolveLink(const Json &value, const QUrl &site)
 {
     const QString reference = text(value, QString());
     const QUrl url(reference, QUrl::StrictMode);
-    if (!url.isValid())
+    // The empty reference is a valid one (it stands for the site itself), though
+    // QUrl calls an empty address invalid.
+    if (!reference.isEmpty() && !url.isValid())
         return std::nullopt;
     const QUrl resolved = site.resolved(url);
     const QString scheme = resolved.scheme().toLower();

@@ -1,0 +1,333 @@
+// The race screens in the real window against the demo service: the calendar and
+// its filters, paging, a race page and back, the participants search; with
+// screenshots of the three screens in both themes and both layouts.
+
+#include "AppWindowHarness.h"
+#include "ContentList.h"
+#include "DemoServiceProcess.h"
+#include "RemoteView.h"
+
+#include <QQmlProperty>
+#include <QTest>
+
+using kestrowan::ContentList;
+using kestrowan::RemoteView;
+using kestrowan::testing::AppWindowHarness;
+using kestrowan::testing::DemoServiceProcess;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int loadLimit = 20000;
+
+ContentList *listOf(QQuickItem *view)
+{
+    return view ? view->property("list").value<ContentList *>() : nullptr;
+}
+
+QQuickItem *calendar(AppWindowHarness &app)
+{
+    return app.findVisible(u"calendarList"_s);
+}
+
+QObject *stack(AppWindowHarness &app)
+{
+    return app.find(u"navigation"_s);
+}
+
+QQuickItem *currentPage(AppWindowHarness &app)
+{
+    return stack(app)->property("currentItem").value<QQuickItem *>();
+}
+
+// Scrolls a list view until its footer (load-more button, panels) is in sight.
+void showFooter(QQuickItem *view)
+{
+    QQuickItem *rows = nullptr;
+    for (QQuickItem *child : view->childItems()) {
+        if (child->objectName() == u"rows"_s)
+            rows = child;
+    }
+    QVERIFY(rows);
+    QMetaObject::invokeMethod(rows, "positionViewAtEnd");
+    AppWindowHarness::settle(200);
+}
+
+} // namespace
+
+class RacesWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void calendarLoadsAndFiltersReloadFromTheStart();
+    void loadMoreAppendsTheNextPage();
+    void raceOpensAndBackReturnsUnchanged();
+    void raceLinksGoToTheBrowser();
+    void participantsSearch();
+    void screenshots_data();
+    void screenshots();
+
+private:
+    // Opens the first race whose page offers "УЧАСТНИКИ"; returns its page.
+    QQuickItem *openRaceWithParticipants(AppWindowHarness &app);
+    bool waitForRace(AppWindowHarness &app);
+
+    std::unique_ptr<DemoServiceProcess> m_service;
+};
+
+void RacesWindowTest::initTestCase()
+{
+    m_service = std::make_unique<DemoServiceProcess>();
+    QVERIFY2(!m_service->baseUrl().isEmpty(), qPrintable(m_service->console()));
+}
+
+bool RacesWindowTest::waitForRace(AppWindowHarness &app)
+{
+    const bool loaded = QTest::qWaitFor(
+        [&] {
+            auto *view = qobject_cast<RemoteView *>(app.find(u"remoteView"_s, currentPage(app)));
+            return view && view->status() == RemoteView::Status::Loaded;
+        },
+        loadLimit);
+    if (loaded)
+        AppWindowHarness::settle(300);
+    return loaded;
+}
+
+void RacesWindowTest::calendarLoadsAndFiltersReloadFromTheStart()
+{
+    AppWindowHarness app(m_service->baseUrl());
+    QTRY_VERIFY(calendar(app));
+    ContentList *upcoming = listOf(calendar(app));
+    QTRY_VERIFY_WITH_TIMEOUT(!upcoming->loading(), loadLimit);
+    QVERIFY(!upcoming->hasError());
+    QCOMPARE(upcoming->count(), 30);
+    QCOMPARE(upcoming->queryVariant(), (QVariantList{QVariantList{u"period"_s, u"upcoming"_s}}));
+    QVERIFY(app.findVisible(u"row_0"_s));
+    QCOMPARE(app.findVisible(u"pageTitleText"_s)->property("text").toString(), u"КАЛЕНДАРЬ ГОНОК"_s);
+
+    // Page on, so that a fresh list has something to forget.
+    showFooter(calendar(app));
+    app.click(app.findVisible(u"loadMoreButton"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(upcoming->count() > 30 && !upcoming->loading(), loadLimit);
+
+    app.click(app.findVisible(u"segment_past"_s));
+    QTRY_VERIFY(calendar(app) && listOf(calendar(app)) != upcoming);
+    ContentList *past = listOf(calendar(app));
+    QCOMPARE(past->queryVariant(), (QVariantList{QVariantList{u"period"_s, u"past"_s}}));
+    QTRY_VERIFY_WITH_TIMEOUT(!past->loading(), loadLimit);
+    QCOMPARE(past->count(), 30);
+    QVERIFY(past->searchText().isEmpty());
+
+    // A discipline joins the query; "Все дисциплины" drops the key again.
+    QQuickItem *menu = app.findVisible(u"disciplineMenu"_s);
+    QVERIFY(menu);
+    const auto choose = [&](int index) {
+        menu->setProperty("currentIndex", index);
+        QMetaObject::invokeMethod(menu, "activated", Q_ARG(int, index));
+        AppWindowHarness::settle(100);
+    };
+    choose(2); // Шоссе
+    QTRY_VERIFY(listOf(calendar(app)) != past);
+    ContentList *road = listOf(calendar(app));
+    QCOMPARE(road->queryVariant(),
+             (QVariantList{QVariantList{u"period"_s, u"past"_s}, QVariantList{u"category"_s, u"road"_s}}));
+    QTRY_VERIFY_WITH_TIMEOUT(!road->loading(), loadLimit);
+    QVERIFY(!road->hasError());
+    QVERIFY(road->count() > 0);
+
+    app.click(app.findVisible(u"segment_upcoming"_s));
+    QTRY_VERIFY(listOf(calendar(app)) != road);
+    QCOMPARE(listOf(calendar(app))->queryVariant(),
+             (QVariantList{QVariantList{u"period"_s, u"upcoming"_s}, QVariantList{u"category"_s, u"road"_s}}));
+
+    choose(0);
+    QTRY_COMPARE(listOf(calendar(app))->queryVariant(), (QVariantList{QVariantList{u"period"_s, u"upcoming"_s}}));
+    QTRY_VERIFY_WITH_TIMEOUT(!listOf(calendar(app))->loading(), loadLimit);
+    QCOMPARE(listOf(calendar(app))->count(), 30);
+}
+
+void RacesWindowTest::loadMoreAppendsTheNextPage()
+{
+    AppWindowHarness app(m_service->baseUrl());
+    QTRY_VERIFY(calendar(app));
+    ContentList *list = listOf(calendar(app));
+    QTRY_VERIFY_WITH_TIMEOUT(!list->loading(), loadLimit);
+    QCOMPARE(list->count(), 30);
+    const QString firstTitle = list->row(0).title;
+    const QString lastTitle = list->row(29).title;
+
+    showFooter(calendar(app));
+    QQuickItem *more = app.findVisible(u"loadMoreButton"_s);
+    QVERIFY(more);
+    QCOMPARE(more->property("text").toString(), u"ЗАГРУЗИТЬ ЕЩЁ"_s);
+    app.click(more);
+    QTRY_VERIFY_WITH_TIMEOUT(!list->loading() && list->count() > 30, loadLimit);
+    QVERIFY(list->count() <= 60);
+    QCOMPARE(list->row(0).title, firstTitle);
+    QCOMPARE(list->row(29).title, lastTitle);
+    QVERIFY(!list->hasError());
+}
+
+void RacesWindowTest::raceOpensAndBackReturnsUnchanged()
+{
+    AppWindowHarness app(m_service->baseUrl());
+    QTRY_VERIFY(calendar(app));
+    ContentList *list = listOf(calendar(app));
+    QTRY_VERIFY_WITH_TIMEOUT(!list->loading(), loadLimit);
+
+    // Scroll a little so that the position has something to keep.
+    QQuickItem *rows = app.find(u"rows"_s, calendar(app));
+    rows->setProperty("contentY", 240);
+    AppWindowHarness::settle(100);
+    const qreal position = rows->property("contentY").toReal();
+    QVERIFY(position > 0);
+
+    QQuickItem *row = nullptr;
+    for (int i = 0; i < 30 && !row; ++i) {
+        if (list->row(i).tappable())
+            row = app.findVisible(u"row_%1"_s.arg(i));
+    }
+    QVERIFY(row);
+    const QString title = row->property("title").toString();
+    app.click(row);
+    QTRY_COMPARE(stack(app)->property("depth").toInt(), 2);
+    QCOMPARE(app.findVisible(u"detailTitle"_s)->property("text").toString(), u"Гонка"_s);
+    QVERIFY(waitForRace(app));
+    QTRY_VERIFY(app.findVisible(u"raceButton_site"_s));
+    QCOMPARE(app.find(u"pageTitleText"_s, currentPage(app))->property("text").toString(), title.toUpper());
+
+    app.click(app.findVisible(u"backButton"_s));
+    QTRY_COMPARE(stack(app)->property("depth").toInt(), 1);
+    QTRY_VERIFY(calendar(app));
+    QCOMPARE(listOf(calendar(app)), list);
+    QCOMPARE(list->count(), 30);
+    QCOMPARE(rows->property("contentY").toReal(), position);
+}
+
+void RacesWindowTest::raceLinksGoToTheBrowser()
+{
+    AppWindowHarness app(m_service->baseUrl());
+    QTRY_VERIFY(calendar(app));
+    ContentList *list = listOf(calendar(app));
+    QTRY_VERIFY_WITH_TIMEOUT(!list->loading(), loadLimit);
+    app.click(app.findVisible(u"row_0"_s));
+    QVERIFY(waitForRace(app));
+
+    auto &opened = app.platform().urlOpener->opened;
+    app.click(app.findVisible(u"raceButton_site"_s));
+    QTRY_COMPARE(opened.size(), 1);
+    QVERIFY(opened.at(0).scheme() == u"https"_s || opened.at(0).scheme() == u"http"_s);
+
+    app.platform().urlOpener->accept = false;
+    app.click(app.findVisible(u"raceButton_site"_s));
+    QTRY_VERIFY(app.findVisible(u"snackBarText"_s));
+    QCOMPARE(app.findVisible(u"snackBarText"_s)->property("text").toString(), u"Не удалось открыть ссылку."_s);
+}
+
+QQuickItem *RacesWindowTest::openRaceWithParticipants(AppWindowHarness &app)
+{
+    // Past races have their participants listed in the demo data.
+    QTRY_VERIFY_WITH_TIMEOUT(calendar(app), loadLimit);
+    app.click(app.findVisible(u"segment_past"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(calendar(app) && !listOf(calendar(app))->loading()
+                                 && listOf(calendar(app))->queryVariant().at(0).toList().at(1) == u"past"_s,
+                             loadLimit);
+    ContentList *list = listOf(calendar(app));
+    for (int i = 0; i < list->count(); ++i) {
+        QQuickItem *rows = app.find(u"rows"_s, calendar(app));
+        QMetaObject::invokeMethod(rows, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 0));
+        AppWindowHarness::settle(50);
+        QQuickItem *row = app.findVisible(u"row_%1"_s.arg(i));
+        if (!row || !list->row(i).tappable())
+            continue;
+        app.click(row);
+        if (!waitForRace(app))
+            return nullptr;
+        if (QQuickItem *button = app.findVisible(u"raceButton_participants"_s))
+            return button;
+        app.click(app.findVisible(u"backButton"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(stack(app)->property("depth").toInt(), 1, loadLimit);
+    }
+    return nullptr;
+}
+
+void RacesWindowTest::participantsSearch()
+{
+    AppWindowHarness app(m_service->baseUrl());
+    QQuickItem *button = openRaceWithParticipants(app);
+    QVERIFY2(button, "no past race offers its participants");
+    app.click(button);
+    QTRY_COMPARE(stack(app)->property("depth").toInt(), 3);
+    QCOMPARE(app.findVisible(u"detailTitle"_s)->property("text").toString(), u"Участники"_s);
+    QTRY_VERIFY(app.find(u"ParticipantsPage"_s, currentPage(app)));
+    ContentList *list = listOf(app.find(u"ParticipantsPage"_s, currentPage(app)));
+    QTRY_VERIFY_WITH_TIMEOUT(!list->loading() && list->count() > 0, loadLimit);
+    QVERIFY(!list->hasError());
+    const int everyone = list->count();
+    QString name = list->row(0).title;
+    QVERIFY(name != u"—"_s);
+    name = name.section(u' ', 0, 0);
+
+    QQuickItem *field = app.findVisible(u"searchField"_s, currentPage(app));
+    QVERIFY(field);
+    QCOMPARE(field->property("placeholderText").toString(), u"Имя участника"_s);
+    app.click(field);
+    QTRY_VERIFY(field->hasActiveFocus());
+    app.type(u"  "_s + name.toLower() + u" "_s);
+    app.key(Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!list->loading(), loadLimit);
+    QTRY_VERIFY_WITH_TIMEOUT(list->count() > 0 && !list->loading(), loadLimit);
+    QVERIFY(!list->hasError());
+    QVERIFY(list->count() <= everyone);
+    for (int i = 0; i < list->count(); ++i)
+        QVERIFY2(list->row(i).title.contains(name, Qt::CaseInsensitive), qPrintable(list->row(i).title));
+
+    // Nobody by that name: the empty text.
+    list->setSearchText(QString());
+    QTRY_VERIFY(field->property("text").toString().isEmpty());
+    app.type(u"Нет такого участника"_s);
+    app.click(app.findVisible(u"searchButton"_s, currentPage(app)));
+    QTRY_VERIFY_WITH_TIMEOUT(!list->loading() && list->showsEmptyText(), loadLimit);
+    QTRY_VERIFY(app.findVisible(u"emptyText"_s, currentPage(app)));
+}
+
+void RacesWindowTest::screenshots_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("theme");
+    QTest::newRow("wide-light") << 1240 << 1;
+    QTest::newRow("wide-dark") << 1240 << 2;
+    QTest::newRow("narrow-light") << 700 << 1;
+    QTest::newRow("narrow-dark") << 700 << 2;
+}
+
+void RacesWindowTest::screenshots()
+{
+    QFETCH(int, width);
+    QFETCH(int, theme);
+    const QString suffix = QString::fromLatin1(QTest::currentDataTag());
+    AppWindowHarness app(m_service->baseUrl());
+    QVERIFY(app.resize(width, 820));
+    app.setThemeMode(theme);
+
+    QTRY_VERIFY(calendar(app));
+    QTRY_VERIFY_WITH_TIMEOUT(!listOf(calendar(app))->loading(), loadLimit);
+    AppWindowHarness::settle(300);
+    app.screenshot(u"races-calendar-"_s + suffix);
+
+    QQuickItem *participants = openRaceWithParticipants(app);
+    QVERIFY(participants);
+    app.screenshot(u"races-race-"_s + suffix);
+
+    app.click(participants);
+    QTRY_VERIFY(app.find(u"ParticipantsPage"_s, currentPage(app)));
+    ContentList *list = listOf(app.find(u"ParticipantsPage"_s, currentPage(app)));
+    QTRY_VERIFY_WITH_TIMEOUT(!list->loading() && list->count() > 0, loadLimit);
+    AppWindowHarness::settle(300);
+    app.screenshot(u"races-participants-"_s + suffix);
+}
+
+QTEST_MAIN(RacesWindowTest)
+#include "tst_races_window.moc"
