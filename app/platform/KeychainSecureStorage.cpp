@@ -18,11 +18,13 @@ std::unique_ptr<Job> makeJob(const QString &key)
     return job;
 }
 
-// Runs the job and waits for its end.
+// Runs the job and waits for its end. The wait is in place before start():
+// a job that fails at once may finish inside start() itself.
 QCoro::Task<> run(QKeychain::Job &job)
 {
+    auto finished = qCoro(&job, &QKeychain::Job::finished);
     job.start();
-    co_await qCoro(&job, &QKeychain::Job::finished);
+    co_await std::move(finished);
 }
 
 [[noreturn]] void fail(const QKeychain::Job &job)
