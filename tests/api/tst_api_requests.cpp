@@ -632,6 +632,33 @@ private slots:
         QCOMPARE(server.requests().size(), 1);
     }
 
+    void http2TransportFailures_data()
+    {
+        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<bool>("post");
+        QTest::newRow("GET, closed before any reply") << Reply::closed() << false;
+        QTest::newRow("POST, closed before any reply") << Reply::closed() << true;
+        QTest::newRow("POST, reset before any reply") << Reply::reset() << true;
+    }
+
+    void http2TransportFailures()
+    {
+        QFETCH(Reply, reply);
+        QFETCH(bool, post);
+        ScriptedServer server(ScriptedServer::Transport::TlsHttp2);
+        server.enqueue(reply);
+        server.enqueue(Reply::json(200, "{}"));
+        MemorySecureStorage storage;
+        auto api = clientOf(server.url(), storage);
+        const auto outcome = post ? settle(api->post(QStringLiteral("/api/account/auth/email/start"), Json::object()))
+                                  : settle(api->get(QStringLiteral("/api/app/events")));
+        const auto failure = outcome.errorAs<ApiException>();
+        QVERIFY(failure);
+        QCOMPARE(failure->message(), connectionFailed);
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(server.connectionCount(), 1);
+    }
+
     void closeEndsRequestsInFlightAndLater()
     {
         ScriptedServer server;

@@ -171,30 +171,39 @@ private:
             request.body = m_buffer.mid(headerEnd + 4, bodyLength);
             m_buffer.remove(0, total);
             m_server->m_requests.append(request);
-            play(m_server->takeReply());
+            const Reply reply = m_server->takeReply();
+            if (playWithoutReply(reply))
+                return;
+            respondHttp1(reply);
         }
     }
 
-    void play(const Reply &reply)
+    // Plays the kinds that send no reply; false for Respond.
+    bool playWithoutReply(const Reply &reply)
     {
         switch (reply.kind) {
         case Reply::Kind::Silent:
             m_stalled = true;
-            return;
+            return true;
         case Reply::Kind::Close:
             m_socket->disconnectFromHost();
-            return;
+            return true;
         case Reply::Kind::Reset: {
             // A zero linger time makes close() send RST instead of FIN.
             const linger immediately{1, 0};
             ::setsockopt(int(m_socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &immediately,
                          sizeof immediately);
             m_socket->abort();
-            return;
+            return true;
         }
         case Reply::Kind::Respond:
             break;
         }
+        return false;
+    }
+
+    void respondHttp1(const Reply &reply)
+    {
         QByteArray head = reply.statusLine + "\r\n";
         bool hasLength = false;
         for (const auto &[name, value] : reply.headers) {
@@ -238,7 +247,10 @@ private:
             const bool requestEnds = (type == frameHeaders || type == frameData) && (flags & flagEndStream);
             if (requestEnds) {
                 m_server->m_requests.append(ReceivedRequest{});
-                respondHttp2(stream, m_server->takeReply());
+                const Reply reply = m_server->takeReply();
+                if (playWithoutReply(reply))
+                    return;
+                respondHttp2(stream, reply);
             }
         }
     }

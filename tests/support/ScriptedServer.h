@@ -70,8 +70,8 @@ struct ReceivedRequest {
 // which no test expects), and every request is recorded so that tests can assert
 // what went out. Plain HTTP/1.1 by default; over TLS it presents a throw-away
 // certificate (trusted or not, see Tls) and can speak HTTP/2 to clients that
-// offer it. Over HTTP/2 only the reply is scripted: requests are counted but not
-// decoded (their fields stay empty).
+// offer it. Over HTTP/2 requests are counted but not decoded (their fields stay
+// empty), and a reply's stall is not played (Silent, Close and Reset are).
 class ScriptedServer : public QObject {
     Q_OBJECT
 public:
