@@ -521,17 +521,22 @@ private slots:
         QCOMPARE(failure->statusCode(), std::nullopt);
     }
 
-    void bodyWaitStartsWhenTheHeadersArrive()
+    void headerWaitEndsWhenTheHeadersArrive()
     {
-        // The headers come at once; the body would need longer than the body wait
-        // if that wait had started with the request... it does not, so a reply
-        // whose body completes within the body wait succeeds even after a header
-        // wait's worth of time has passed.
+        // Headers at once, then a stalled body: only the longer body wait may end
+        // it, so the short header wait must have stopped with the headers.
         ScriptedServer server;
-        server.enqueue(Reply::json(200, R"({"a":1})"));
+        Reply reply = Reply::json(200, R"({"events":[]})");
+        reply.stallAfterBodyBytes = 3;
+        server.enqueue(reply);
         MemorySecureStorage storage;
-        auto api = clientOf(server.url(), storage, {5s, 5s});
-        QVERIFY(settle(api->get(QStringLiteral("/x"))).value);
+        auto api = clientOf(server.url(), storage, {200ms, 1500ms});
+        QElapsedTimer clock;
+        clock.start();
+        const auto failure = settle(api->get(QStringLiteral("/api/app/events"))).errorAs<ApiException>();
+        QVERIFY(failure);
+        QCOMPARE(failure->message(), timedOut);
+        QVERIFY2(clock.elapsed() >= 1500, "the header wait ended a reply whose headers had come");
     }
 
     void transportFailures_data()
