@@ -154,22 +154,18 @@ QCoro::Task<HttpReply> exchange(QNetworkAccessManager &http, QNetworkRequest req
             reply->deleteLater();
     });
 
-    bool timedOut = false;
     ReplyWait headers(reply, ReplyWait::Until::Headers, timeouts.headers);
     auto result = co_await headers;
     if (result == ReplyWait::Result::Reached && !reply->isFinished()) {
         ReplyWait body(reply, ReplyWait::Until::Finished, timeouts.body);
         result = co_await body;
     }
+    // The order matters: our own time-out first (abort() reports a cancellation
+    // like any other), then the failures of the transport, then the reply itself.
     if (result == ReplyWait::Result::TimedOut) {
-        timedOut = true;
         reply->abort();
-    }
-
-    // The order matters: our own time-out first (abort() reports a cancellation),
-    // then the failures of the transport, then the reply itself.
-    if (timedOut)
         throw ApiException(messages::timedOut());
+    }
     if (result == ReplyWait::Result::Gone)
         throw ApiException(messages::connectionFailed());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
