@@ -6,9 +6,8 @@ namespace kestrowan {
 
 SecureStorage &SecureSessionStore::storage()
 {
-    if (!m_storage)
-        m_storage = &platform::secureStorage();
-    return *m_storage;
+    // Looked up at each use rather than kept: the registry owns the service.
+    return m_storage ? *m_storage : platform::secureStorage();
 }
 
 QCoro::Task<std::optional<QString>> SecureSessionStore::read()

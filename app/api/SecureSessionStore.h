@@ -16,7 +16,7 @@ class SecureSessionStore {
 public:
     static constexpr auto entryKey = "kestrowan.desktop.session.v1";
 
-    // The registered platform store, looked up at first use: creating the store
+    // The registered platform store, looked up when used: creating the store
     // (and so starting the program) never touches secure storage.
     SecureSessionStore() = default;
     // This store instead (tests, diagnostics).

@@ -3,6 +3,7 @@
 #include "HttpExchange.h"
 #include "KestrowanApi.h"
 #include "MemorySecureStorage.h"
+#include "PlatformServices.h"
 #include "ScriptedServer.h"
 #include "SecureSessionStore.h"
 #include "Settle.h"
@@ -245,6 +246,26 @@ private slots:
         QVERIFY(settle(api->get(QStringLiteral("/api/app/events"))).value);
         QCOMPARE(server.requests()[0].header("Cookie"), "landing_session_id=" + validId.toLatin1());
         QVERIFY(!server.requests()[1].hasHeader("Cookie"));
+    }
+
+    void theRegisteredStoreIsLookedUpOnlyWhenUsed()
+    {
+        // Construction never touches secure storage: with none registered it
+        // still succeeds, and the first use reports the host's fault as it is.
+        kestrowan::platform::clearServices();
+        KestrowanApi api(QStringLiteral("https://kestrowan.example"));
+        const auto outcome = settle(api.restore());
+        QVERIFY(outcome.errorAs<std::logic_error>());
+        QVERIFY(!outcome.errorAs<ApiException>());
+
+        auto storage = std::make_unique<MemorySecureStorage>();
+        MemorySecureStorage &registered = *storage;
+        registered.entries.insert(sessionKey, validId);
+        kestrowan::platform::registerSecureStorage(std::move(storage));
+        QVERIFY(settle(api.restore()).value);
+        QVERIFY(api.hasSession());
+        QCOMPARE(registered.operations, QStringList{"read " + sessionKey});
+        kestrowan::platform::clearServices();
     }
 
     void restoreWithoutEntryMakesNoRequest()
