@@ -4,20 +4,22 @@
 
 namespace kestrowan {
 
+using namespace Qt::StringLiterals;
+
 namespace messages {
-QString unexpectedReply() { return QStringLiteral("Сервер вернул неожиданный ответ. Попробуйте позже."); }
-QString notConfirmed() { return QStringLiteral("Сервис не подтвердил действие."); }
-QString noSession() { return QStringLiteral("Сервер не выдал сессию входа."); }
-QString sessionNotSaved() { return QStringLiteral("Не удалось сохранить вход в защищённом хранилище."); }
-QString signInAgain() { return QStringLiteral("Войдите в аккаунт заново."); }
-QString sectionUnavailable() { return QStringLiteral("Этот раздел пока недоступен на сервере."); }
+QString unexpectedReply() { return u"Сервер вернул неожиданный ответ. Попробуйте позже."_s; }
+QString notConfirmed() { return u"Сервис не подтвердил действие."_s; }
+QString noSession() { return u"Сервер не выдал сессию входа."_s; }
+QString sessionNotSaved() { return u"Не удалось сохранить вход в защищённом хранилище."_s; }
+QString signInAgain() { return u"Войдите в аккаунт заново."_s; }
+QString sectionUnavailable() { return u"Этот раздел пока недоступен на сервере."_s; }
 QString loadFailed(int status)
 {
-    return QStringLiteral("Не удалось загрузить данные (%1).").arg(status);
+    return u"Не удалось загрузить данные (%1)."_s.arg(status);
 }
-QString timedOut() { return QStringLiteral("Сервер долго не отвечает. Проверьте соединение и повторите."); }
-QString noConnection() { return QStringLiteral("Нет связи с сервером. Проверьте интернет."); }
-QString connectionFailed() { return QStringLiteral("Не удалось соединиться с сервером."); }
+QString timedOut() { return u"Сервер долго не отвечает. Проверьте соединение и повторите."_s; }
+QString noConnection() { return u"Нет связи с сервером. Проверьте интернет."_s; }
+QString connectionFailed() { return u"Не удалось соединиться с сервером."_s; }
 } // namespace messages
 
 QByteArray requestBody(const Json &body)
