@@ -108,7 +108,7 @@ Item {
             required property var destination
             required property var link
 
-            width: ListView.view.width
+            width: rows.width
 
             ItemRow {
                 objectName: "row_" + entry.index
@@ -131,7 +131,7 @@ Item {
         }
 
         footer: Column {
-            width: ListView.view.width
+            width: rows.width
             topPadding: 16
             bottomPadding: 24
             spacing: 16

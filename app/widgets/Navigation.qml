@@ -16,6 +16,13 @@ QtObject {
         return null
     }
 
+    // The window's root item, which every item of the window sits under.
+    function windowRoot(item) {
+        while (item.parent)
+            item = item.parent
+        return item
+    }
+
     // Pushes DetailPage(title, page) over the current screen and returns a promise
     // that settles when that page is closed. `page` is a QML file's address,
     // `properties` the page's inputs.
@@ -24,7 +31,8 @@ QtObject {
         if (!stack)
             return Promise.reject(new Error("showDetail: no navigation stack above " + context))
         return new Promise(resolve => {
-            const detail = stack.push(detailPage, { title: title, page: page, pageProperties: properties })
+            const detail = stack.push(component("DetailPage.qml"),
+                                      { title: title, page: page, pageProperties: properties })
             detail.closed.connect(() => resolve())
         })
     }
@@ -43,12 +51,18 @@ QtObject {
     // is still there, says so for four seconds.
     function openLink(context, link) {
         const opener = linkOpener.createObject(context)
-        opener.failed.connect(() => snackBar.createObject(context, { text: "Не удалось открыть ссылку." }))
+        opener.failed.connect(() => component("SnackBar.qml").createObject(
+                                  context, { text: "Не удалось открыть ссылку.", parent: windowRoot(context) }))
         opener.finished.connect(() => opener.destroy())
         opener.open(link === undefined || link === null ? "" : String(link))
     }
 
-    readonly property Component detailPage: Component { DetailPage {} }
     readonly property Component linkOpener: Component { LinkOpener {} }
-    readonly property Component snackBar: Component { SnackBar {} }
+
+    // Loaded by address (the engine keeps them once loaded): the pages themselves
+    // use this object, so naming their types here would make the two depend on
+    // each other.
+    function component(file) {
+        return Qt.createComponent(file)
+    }
 }

@@ -16,7 +16,7 @@ Column {
     Label {
         objectName: "pageTitleText"
         width: pageTitle.width
-        text: pageTitle.title.toLocaleUpperCase(Qt.locale("ru"))
+        text: pageTitle.title.toUpperCase()
         font.family: Theme.displayFont
         font.pixelSize: 44
         font.weight: Font.Bold

@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import KestrowanStyle
 
-// A short notice at the bottom of the window. It removes itself after
-// `duration`; it belongs to the screen that raised it and goes with it.
+// A short notice at the bottom of its parent (the window's root item). It
+// removes itself after `duration`; it belongs to the screen that raised it and
+// goes with it.
 Popup {
     id: snack
     objectName: "snackBar"
@@ -11,7 +12,6 @@ Popup {
     property string text
     property int duration: 4000
 
-    parent: Overlay.overlay
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height - 24 : 0
     width: Math.min(560, parent ? parent.width - 32 : 560)

@@ -21,8 +21,8 @@ Item {
     property var context
     property int closedCount: 0
 
-    PageTitle { objectName: "probeTitle"; width: 400; title: "Календарь гонок"; subtitle: "строка" }
-    ErrorPanel { objectName: "probePanel"; y: 200; message: "Сервер вернул неподдерживаемый формат списка." }
+    PageTitle { objectName: "probeTitle"; x: 260; y: 440; width: 400; title: "Календарь гонок"; subtitle: "строка" }
+    ErrorPanel { objectName: "probePanel"; x: 700; y: 440; message: "Сервер вернул неподдерживаемый формат списка." }
 
     function openDetail() {
         Navigation.showDetail(context, "Проба", "qrc:/qt/qml/Kestrowan/widgets/PageTitle.qml",
@@ -72,6 +72,7 @@ void FurnitureWindowTest::detailPageOpensOverTheShellAndCompletesOnClose()
     // The shell stays alive beneath the page.
     QCOMPARE(app.find(u"desktopShell"_s), shell);
 
+    QTRY_VERIFY(!stack->property("busy").toBool());
     app.click(app.findVisible(u"backButton"_s));
     QTRY_COMPARE(stack->property("depth").toInt(), 1);
     QTRY_COMPARE(probe->property("closedCount").toInt(), 1);
@@ -115,6 +116,7 @@ void FurnitureWindowTest::failedOpeningShowsTheSnackBarOnce()
     QTRY_VERIFY(app.findVisible(u"snackBarText"_s));
     QCOMPARE(app.findVisible(u"snackBarText"_s)->property("text").toString(), u"Не удалось открыть ссылку."_s);
     QCOMPARE(app.findAll(u"snackBarText"_s).size(), 1);
+    AppWindowHarness::settle(400); // the popup fades in
     app.screenshot(u"furniture-snack-bar"_s);
     // It goes by itself after its four seconds.
     QTRY_VERIFY_WITH_TIMEOUT(!app.find(u"snackBarText"_s), 10000);
