@@ -614,7 +614,8 @@ private slots:
     {
         QFETCH(QString, base);
         MemorySecureStorage storage;
-        auto api = clientOf(QUrl(base), storage);
+        // A resolver without network may take a while to give up on the name.
+        auto api = clientOf(QUrl(base), storage, {60s, 10s});
         const auto failure = settle(api->get(QStringLiteral("/api/app/events"))).errorAs<ApiException>();
         QVERIFY(failure);
         QCOMPARE(failure->message(), noConnection);
