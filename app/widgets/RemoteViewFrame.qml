@@ -7,6 +7,7 @@ import Kestrowan
 // `contentComponent` (reading `view.content`) once it has come.
 Item {
     id: frame
+    objectName: "remoteViewFrame"
 
     property KestrowanApi api
     property string kind
@@ -17,7 +18,6 @@ Item {
 
     RemoteView {
         id: view
-        objectName: "remoteView"
         api: frame.api
         kind: frame.kind
         identifier: frame.identifier

@@ -40,6 +40,19 @@ QQuickItem *currentPage(AppWindowHarness &app)
     return stack(app)->property("currentItem").value<QQuickItem *>();
 }
 
+// The row of a list whose centre lies inside the list's viewport, so a click
+// lands on it and not on what covers the clipped part.
+QQuickItem *rowInSight(AppWindowHarness &app, QQuickItem *listView, int index)
+{
+    QQuickItem *row = app.findVisible(u"row_%1"_s.arg(index), listView);
+    QQuickItem *rows = app.find(u"rows"_s, listView);
+    if (!row || !rows)
+        return nullptr;
+    const QPointF centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+    const QRectF viewport = rows->mapRectToScene(QRectF(0, 0, rows->width(), rows->height()));
+    return viewport.contains(centre) ? row : nullptr;
+}
+
 // Scrolls a list view until its footer (load-more button, panels) is in sight.
 void showFooter(QQuickItem *view)
 {
@@ -86,7 +99,8 @@ bool RacesWindowTest::waitForRace(AppWindowHarness &app)
 {
     const bool loaded = QTest::qWaitFor(
         [&] {
-            auto *view = qobject_cast<RemoteView *>(app.find(u"remoteView"_s, currentPage(app)));
+            QQuickItem *frame = app.find(u"remoteViewFrame"_s, currentPage(app));
+            auto *view = frame ? frame->property("view").value<RemoteView *>() : nullptr;
             return view && view->status() == RemoteView::Status::Loaded;
         },
         loadLimit);
@@ -187,13 +201,13 @@ void RacesWindowTest::raceOpensAndBackReturnsUnchanged()
     QQuickItem *row = nullptr;
     for (int i = 0; i < 30 && !row; ++i) {
         if (list->row(i).tappable())
-            row = app.findVisible(u"row_%1"_s.arg(i));
+            row = rowInSight(app, calendar(app), i);
     }
     QVERIFY(row);
     const QString title = row->property("title").toString();
     app.click(row);
     QTRY_COMPARE(stack(app)->property("depth").toInt(), 2);
-    QCOMPARE(app.findVisible(u"detailTitle"_s)->property("text").toString(), u"Гонка"_s);
+    QCOMPARE(app.find(u"detailTitle"_s, currentPage(app))->property("text").toString(), u"Гонка"_s);
     QVERIFY(waitForRace(app));
     QTRY_VERIFY(app.findVisible(u"raceButton_site"_s));
     QCOMPARE(app.find(u"pageTitleText"_s, currentPage(app))->property("text").toString(), title.toUpper());
@@ -229,17 +243,23 @@ void RacesWindowTest::raceLinksGoToTheBrowser()
 QQuickItem *RacesWindowTest::openRaceWithParticipants(AppWindowHarness &app)
 {
     // Past races have their participants listed in the demo data.
-    QTRY_VERIFY_WITH_TIMEOUT(calendar(app), loadLimit);
+    if (!QTest::qWaitFor([&] { return calendar(app) != nullptr; }, loadLimit))
+        return nullptr;
     app.click(app.findVisible(u"segment_past"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(calendar(app) && !listOf(calendar(app))->loading()
-                                 && listOf(calendar(app))->queryVariant().at(0).toList().at(1) == u"past"_s,
-                             loadLimit);
+    const bool pastShown = QTest::qWaitFor(
+        [&] {
+            ContentList *list = listOf(calendar(app));
+            return list && !list->loading() && list->queryVariant().at(0).toList().at(1) == u"past"_s;
+        },
+        loadLimit);
+    if (!pastShown)
+        return nullptr;
     ContentList *list = listOf(calendar(app));
     for (int i = 0; i < list->count(); ++i) {
         QQuickItem *rows = app.find(u"rows"_s, calendar(app));
         QMetaObject::invokeMethod(rows, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 0));
         AppWindowHarness::settle(50);
-        QQuickItem *row = app.findVisible(u"row_%1"_s.arg(i));
+        QQuickItem *row = rowInSight(app, calendar(app), i);
         if (!row || !list->row(i).tappable())
             continue;
         app.click(row);
@@ -248,7 +268,8 @@ QQuickItem *RacesWindowTest::openRaceWithParticipants(AppWindowHarness &app)
         if (QQuickItem *button = app.findVisible(u"raceButton_participants"_s))
             return button;
         app.click(app.findVisible(u"backButton"_s));
-        QTRY_COMPARE_WITH_TIMEOUT(stack(app)->property("depth").toInt(), 1, loadLimit);
+        if (!QTest::qWaitFor([&] { return stack(app)->property("depth").toInt() == 1; }, loadLimit))
+            return nullptr;
     }
     return nullptr;
 }
@@ -260,7 +281,7 @@ void RacesWindowTest::participantsSearch()
     QVERIFY2(button, "no past race offers its participants");
     app.click(button);
     QTRY_COMPARE(stack(app)->property("depth").toInt(), 3);
-    QCOMPARE(app.findVisible(u"detailTitle"_s)->property("text").toString(), u"Участники"_s);
+    QTRY_COMPARE(app.find(u"detailTitle"_s, currentPage(app))->property("text").toString(), u"Участники"_s);
     QTRY_VERIFY(app.find(u"ParticipantsPage"_s, currentPage(app)));
     ContentList *list = listOf(app.find(u"ParticipantsPage"_s, currentPage(app)));
     QTRY_VERIFY_WITH_TIMEOUT(!list->loading() && list->count() > 0, loadLimit);
