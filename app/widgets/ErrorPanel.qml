@@ -18,7 +18,8 @@ Column {
     AppIcon {
         anchors.horizontalCenter: parent.horizontalCenter
         iconName: "cloud_off"
-        sourceSize: Qt.size(36, 36)
+        sourceSize.width: 36
+        sourceSize.height: 36
     }
     Label {
         objectName: "errorMessage"
