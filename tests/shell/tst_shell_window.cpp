@@ -77,7 +77,7 @@ void ShellWindowTest::opensCentredAtItsSize()
     // A fresh start always follows the system's appearance.
     QCOMPARE(app.appState()->property("themeMode").toInt(), 0);
     // Starting does not touch secure storage; the account screen reads it later.
-    QCOMPARE(app.platform().secureStorage->reads, 0);
+    QVERIFY(app.platform().secureStorage->operations.isEmpty());
     // The toolkit's own controls speak Russian.
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
     QCOMPARE(QLocale().language(), QLocale::Russian);

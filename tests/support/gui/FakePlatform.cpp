@@ -8,7 +8,7 @@ std::unique_ptr<FakePlatform> registerFakePlatformServices()
 {
     auto fakes = std::make_unique<FakePlatform>();
     auto filePicker = std::make_unique<FakeFilePicker>();
-    auto secureStorage = std::make_unique<FakeSecureStorage>();
+    auto secureStorage = std::make_unique<MemorySecureStorage>();
     auto urlOpener = std::make_unique<FakeUrlOpener>();
     fakes->filePicker = filePicker.get();
     fakes->secureStorage = secureStorage.get();

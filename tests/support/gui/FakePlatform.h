@@ -1,10 +1,9 @@
 #pragma once
 
 #include "FilePicker.h"
-#include "SecureStorage.h"
+#include "MemorySecureStorage.h"
 #include "UrlOpener.h"
 
-#include <QHash>
 #include <QList>
 #include <QUrl>
 
@@ -25,42 +24,6 @@ public:
     }
 };
 
-// Keeps entries in memory; `failing` makes every operation fail like a locked store.
-class FakeSecureStorage final : public SecureStorage {
-public:
-    QHash<QString, QString> entries;
-    bool failing = false;
-    int reads = 0;
-
-    QCoro::Task<std::optional<QString>> read(QString key) override
-    {
-        ++reads;
-        check();
-        if (!entries.contains(key))
-            co_return std::nullopt;
-        co_return entries.value(key);
-    }
-    QCoro::Task<> write(QString key, QString value) override
-    {
-        check();
-        entries.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<> remove(QString key) override
-    {
-        check();
-        entries.remove(key);
-        co_return;
-    }
-
-private:
-    void check() const
-    {
-        if (failing)
-            throw SecureStorageError("secure storage unavailable");
-    }
-};
-
 // Records every address handed to the browser; `accept` is the desktop's answer.
 class FakeUrlOpener final : public UrlOpener {
 public:
@@ -76,7 +39,7 @@ public:
 // The three fakes as registered; the registry owns them.
 struct FakePlatform {
     FakeFilePicker *filePicker = nullptr;
-    FakeSecureStorage *secureStorage = nullptr;
+    MemorySecureStorage *secureStorage = nullptr;
     FakeUrlOpener *urlOpener = nullptr;
 };
 
