@@ -124,7 +124,9 @@ QVariantMap toVariant(const RaceContent &content)
             {u"hasHeading"_s, block.heading.has_value()},
             {u"heading"_s, block.heading.value_or(QString())},
             {u"hasText"_s, block.text.has_value()},
-            {u"text"_s, block.text.value_or(QString())},
+            // Selectable text takes its line height from rich text only.
+            {u"textHtml"_s, u"<div style=\"line-height: 150%; white-space: pre-wrap\">"_s
+                                + block.text.value_or(QString()).toHtmlEscaped() + u"</div>"_s},
             {u"bullets"_s, block.bullets},
         });
     }

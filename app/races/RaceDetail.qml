@@ -103,7 +103,8 @@ Item {
                         TextEdit {
                             width: parent.width
                             visible: modelData.hasText
-                            text: modelData.text
+                            text: modelData.textHtml
+                            textFormat: TextEdit.RichText
                             readOnly: true
                             selectByMouse: true
                             selectionColor: Theme.accent

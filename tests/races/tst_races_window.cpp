@@ -8,6 +8,7 @@
 #include "RemoteView.h"
 
 #include <QQmlProperty>
+#include <QSignalSpy>
 #include <QTest>
 
 using kestrowan::ContentList;
@@ -245,7 +246,10 @@ QQuickItem *RacesWindowTest::openRaceWithParticipants(AppWindowHarness &app)
     // Past races have their participants listed in the demo data.
     if (!QTest::qWaitFor([&] { return calendar(app) != nullptr; }, loadLimit))
         return nullptr;
-    app.click(app.findVisible(u"segment_past"_s));
+    QQuickItem *past = app.findVisible(u"segment_past"_s);
+    if (!past)
+        return nullptr;
+    app.click(past);
     const bool pastShown = QTest::qWaitFor(
         [&] {
             ContentList *list = listOf(calendar(app));
@@ -267,7 +271,10 @@ QQuickItem *RacesWindowTest::openRaceWithParticipants(AppWindowHarness &app)
             return nullptr;
         if (QQuickItem *button = app.findVisible(u"raceButton_participants"_s))
             return button;
-        app.click(app.findVisible(u"backButton"_s));
+        QQuickItem *back = app.find(u"backButton"_s, currentPage(app));
+        if (!back)
+            return nullptr;
+        app.click(back);
         if (!QTest::qWaitFor([&] { return stack(app)->property("depth").toInt() == 1; }, loadLimit))
             return nullptr;
     }
@@ -297,6 +304,7 @@ void RacesWindowTest::participantsSearch()
     app.click(field);
     QTRY_VERIFY(field->hasActiveFocus());
     app.type(u"  "_s + name.toLower() + u" "_s);
+    QTRY_COMPARE(list->searchText(), u"  "_s + name.toLower() + u" "_s);
     app.key(Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(!list->loading(), loadLimit);
     QTRY_VERIFY_WITH_TIMEOUT(list->count() > 0 && !list->loading(), loadLimit);
@@ -308,9 +316,23 @@ void RacesWindowTest::participantsSearch()
     // Nobody by that name: the empty text.
     list->setSearchText(QString());
     QTRY_VERIFY(field->property("text").toString().isEmpty());
+    app.click(field);
+    QTRY_VERIFY(field->hasActiveFocus());
     app.type(u"Нет такого участника"_s);
-    app.click(app.findVisible(u"searchButton"_s, currentPage(app)));
-    QTRY_VERIFY_WITH_TIMEOUT(!list->loading() && list->showsEmptyText(), loadLimit);
+    QTRY_COMPARE(list->searchText(), u"Нет такого участника"_s);
+    QQuickItem *searchButton = app.findVisible(u"searchButton"_s, currentPage(app));
+    QVERIFY(searchButton);
+    QSignalSpy searches(list, &QAbstractItemModel::modelReset);
+    // Under xcb a press without the pointer first over the button now and then
+    // goes unheard; move there as a user would.
+    QTest::mouseMove(app.window(), searchButton->mapToScene({searchButton->width() / 2, searchButton->height() / 2}).toPoint());
+    AppWindowHarness::settle(100);
+    app.click(searchButton);
+    QTRY_COMPARE(searches.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!list->loading(), loadLimit);
+    QVERIFY(!list->hasError());
+    QCOMPARE(list->count(), 0);
+    QVERIFY(list->showsEmptyText());
     QTRY_VERIFY(app.findVisible(u"emptyText"_s, currentPage(app)));
 }
 
