@@ -120,6 +120,10 @@ void RacesWindowTest::calendarLoadsAndFiltersReloadFromTheStart()
     QCOMPARE(upcoming->count(), 30);
     QCOMPARE(upcoming->queryVariant(), (QVariantList{QVariantList{u"period"_s, u"upcoming"_s}}));
     QVERIFY(app.findVisible(u"row_0"_s));
+    // The calendar has no search: its tool row is the refresh button alone.
+    QVERIFY(app.findVisible(u"refreshButton"_s, calendar(app)));
+    QVERIFY(!app.findVisible(u"searchField"_s, calendar(app)));
+    QVERIFY(!app.findVisible(u"searchButton"_s, calendar(app)));
     QCOMPARE(app.findVisible(u"pageTitleText"_s)->property("text").toString(), u"КАЛЕНДАРЬ ГОНОК"_s);
 
     // Page on, so that a fresh list has something to forget.
