@@ -327,10 +327,6 @@ void RacesWindowTest::participantsSearch()
     QQuickItem *searchButton = app.findVisible(u"searchButton"_s, currentPage(app));
     QVERIFY(searchButton);
     QSignalSpy searches(list, &QAbstractItemModel::modelReset);
-    // Under xcb a press without the pointer first over the button now and then
-    // goes unheard; move there as a user would.
-    QTest::mouseMove(app.window(), searchButton->mapToScene({searchButton->width() / 2, searchButton->height() / 2}).toPoint());
-    AppWindowHarness::settle(100);
     app.click(searchButton);
     QTRY_COMPARE(searches.size(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(!list->loading(), loadLimit);

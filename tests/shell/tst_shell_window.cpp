@@ -26,21 +26,6 @@ bool shown(AppWindowHarness &app, const char *name)
     return app.findVisible(QString::fromLatin1(name)) != nullptr;
 }
 
-// Whether some pixel of the item's box has this colour (within a small tolerance,
-// for anti-aliased text).
-bool hasColour(const QImage &image, const QRect &box, QColor colour)
-{
-    for (int y = box.top(); y <= box.bottom(); ++y) {
-        for (int x = box.left(); x <= box.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (qAbs(c.red() - colour.red()) < 8 && qAbs(c.green() - colour.green()) < 8
-                && qAbs(c.blue() - colour.blue()) < 8)
-                return true;
-        }
-    }
-    return false;
-}
-
 QRect sceneBox(QQuickItem *item)
 {
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
@@ -213,9 +198,8 @@ void ShellWindowTest::brandBlockStaysBlack()
     app.setThemeMode(mode);
     QQuickItem *brand = app.find(QStringLiteral("brandBlock"));
     QCOMPARE(app.pixel(brand, QPointF(4, 4)), QColor(Qt::black));
-    const QImage image = app.grab();
-    QVERIFY(hasColour(image, sceneBox(app.find(QStringLiteral("brandName"))), Qt::white));
-    QVERIFY(hasColour(image, sceneBox(app.find(QStringLiteral("brandSlogan"))), Qt::white));
+    QVERIFY(app.hasColour(app.find(QStringLiteral("brandName")), Qt::white));
+    QVERIFY(app.hasColour(app.find(QStringLiteral("brandSlogan")), Qt::white));
     QCOMPARE(app.pixel(app.find(QStringLiteral("brandStrip")), QPointF(10, 2)), QColor(0xFF, 0x4A, 0x00));
     // The current entry is filled with the accent.
     QCOMPARE(app.pixel(app.find(QStringLiteral("sectionEntry0")), QPointF(180, 24)), QColor(0xFF, 0x4A, 0x00));

@@ -145,8 +145,12 @@ bool AppWindowHarness::resize(int width, int height)
 void AppWindowHarness::click(QQuickItem *item)
 {
     Q_ASSERT(item);
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    // Under xcb a press that arrives without the pointer over the item first is now
+    // and then not heard; move there first, as a user would.
+    QTest::mouseMove(m_window, centre);
+    settle(50);
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre);
     settle(50);
 }
 
@@ -179,6 +183,26 @@ QColor AppWindowHarness::pixel(QQuickItem *item, QPointF local) const
     const qreal ratio = m_window->devicePixelRatio();
     const QPointF scene = item->mapToScene(local) * ratio;
     return image.pixelColor(QPoint(int(std::floor(scene.x())), int(std::floor(scene.y()))));
+}
+
+bool AppWindowHarness::hasColour(QQuickItem *item, QColor colour) const
+{
+    const QImage image = grab();
+    const qreal ratio = m_window->devicePixelRatio();
+    const QRect box = QRectF(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).topLeft() * ratio,
+                             QSizeF(item->width(), item->height()) * ratio)
+                          .toAlignedRect()
+                          .intersected(image.rect());
+    // A small tolerance, for anti-aliased text.
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (qAbs(c.red() - colour.red()) < 8 && qAbs(c.green() - colour.green()) < 8
+                && qAbs(c.blue() - colour.blue()) < 8)
+                return true;
+        }
+    }
+    return false;
 }
 
 QString AppWindowHarness::screenshot(const QString &name) const

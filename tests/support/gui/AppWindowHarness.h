@@ -63,6 +63,8 @@ public:
     QImage grab() const;
     // The colour at a point of an item, in window pixels.
     QColor pixel(QQuickItem *item, QPointF local) const;
+    // Whether some pixel of the item's box has this colour (anti-aliasing allowed).
+    bool hasColour(QQuickItem *item, QColor colour) const;
     // Saves the window as build/screenshots/<name>.png; returns the path.
     QString screenshot(const QString &name) const;
 
