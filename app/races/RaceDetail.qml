@@ -50,6 +50,7 @@ Item {
 
                 Label {
                     objectName: "organizer"
+                    textFormat: Text.PlainText
                     width: column.innerWidth
                     visible: scroller.content.hasOrganizer
                     text: scroller.content.organizer
@@ -77,6 +78,7 @@ Item {
 
                 Label {
                     objectName: "registrationClosed"
+                    textFormat: Text.PlainText
                     visible: scroller.content.registrationClosed
                     text: "Регистрация закрыта."
                     font.pixelSize: 15
@@ -91,6 +93,7 @@ Item {
                         spacing: 8
 
                         Label {
+                            textFormat: Text.PlainText
                             width: parent.width
                             visible: modelData.hasHeading
                             text: modelData.heading
@@ -118,6 +121,7 @@ Item {
                             model: modelData.bullets
                             delegate: Label {
                                 required property string modelData
+                                textFormat: Text.PlainText
                                 width: parent.width
                                 text: modelData
                                 font.pixelSize: 17

@@ -43,6 +43,7 @@ Item {
             Row {
                 spacing: 8
                 Label {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Дисциплина"
                     font.pixelSize: 13

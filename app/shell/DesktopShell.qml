@@ -58,6 +58,7 @@ Item {
         RowLayout {
             anchors { fill: parent; leftMargin: 16; rightMargin: 8 }
             Label {
+                textFormat: Text.PlainText
                 text: "КЕСТРОВАН"
                 font.family: Theme.displayFont
                 font.pixelSize: 24

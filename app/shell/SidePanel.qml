@@ -35,6 +35,7 @@ Rectangle {
                 spacing: 8
                 Text {
                     objectName: "brandName"
+                    textFormat: Text.PlainText
                     text: "КЕСТ\nРОВАН"
                     color: "white"
                     font.family: Theme.displayFont
@@ -44,6 +45,7 @@ Rectangle {
                 }
                 Text {
                     objectName: "brandSlogan"
+                    textFormat: Text.PlainText
                     text: "ТВОЙ ВЕЛОСПОРТ"
                     color: "white"
                     font.pixelSize: 12
@@ -97,6 +99,7 @@ Rectangle {
                             color: entry.selected ? Theme.onAccent : Theme.ink
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             text: entry.text
                             font.pixelSize: 12
@@ -118,6 +121,7 @@ Rectangle {
             Layout.bottomMargin: 12
             Text {
                 objectName: "versionText"
+                textFormat: Text.PlainText
                 text: "ВЕРСИЯ 0.1.0"
                 color: Theme.ink
                 font.pixelSize: 11

@@ -144,6 +144,7 @@ Item {
             }
             Label {
                 objectName: "emptyText"
+                textFormat: Text.PlainText
                 width: parent.width
                 visible: list.showsEmptyText
                 text: "Ничего не найдено. Попробуйте изменить фильтры."

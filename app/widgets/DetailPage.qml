@@ -41,6 +41,7 @@ Page {
             }
             Label {
                 objectName: "detailTitle"
+                textFormat: Text.PlainText
                 text: detail.title
                 font.pixelSize: 20
                 font.weight: 800

@@ -23,6 +23,7 @@ Column {
     }
     Label {
         objectName: "errorMessage"
+        textFormat: Text.PlainText
         width: panel.width
         text: panel.message
         horizontalAlignment: Text.AlignHCenter

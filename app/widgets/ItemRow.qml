@@ -36,6 +36,7 @@ ItemDelegate {
         spacing: 16
         Label {
             objectName: "rowLeading"
+            textFormat: Text.PlainText
             visible: row.leading.length > 0
             text: row.leading
             font.pixelSize: 18
@@ -48,6 +49,7 @@ ItemDelegate {
             spacing: 2
             Label {
                 objectName: "rowTitle"
+                textFormat: Text.PlainText
                 width: parent.width
                 text: row.title
                 font.pixelSize: 18
@@ -57,6 +59,7 @@ ItemDelegate {
             }
             Label {
                 objectName: "rowSubtitle"
+                textFormat: Text.PlainText
                 width: parent.width
                 visible: text.length > 0
                 text: row.subtitle

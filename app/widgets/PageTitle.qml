@@ -15,6 +15,7 @@ Column {
 
     Label {
         objectName: "pageTitleText"
+        textFormat: Text.PlainText
         width: pageTitle.width
         text: pageTitle.title.toUpperCase()
         font.family: Theme.displayFont
@@ -26,6 +27,7 @@ Column {
     }
     Label {
         objectName: "pageSubtitleText"
+        textFormat: Text.PlainText
         width: pageTitle.width
         visible: text.length > 0
         text: pageTitle.subtitle

@@ -24,6 +24,7 @@ Popup {
     background: Rectangle { color: Theme.ink; radius: 4 }
     contentItem: Label {
         objectName: "snackBarText"
+        textFormat: Text.PlainText
         text: snack.text
         color: Theme.paper
         font.pixelSize: 15

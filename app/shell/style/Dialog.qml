@@ -24,6 +24,7 @@ T.Dialog {
     }
 
     header: Label {
+        textFormat: Text.PlainText
         text: control.title
         visible: control.title
         elide: Label.ElideRight
