@@ -25,7 +25,7 @@ QVariantMap toVariant(const Destination &destination)
         {u"screen"_s, destination.screen},
         {u"title"_s, destination.title},
         {u"id"_s, destination.id},
-        {u"url"_s, screenUrl(destination.screen)},
+        {u"url"_s, screenUrl(destination.screen).toString()},
     };
 }
 

@@ -34,7 +34,9 @@ struct Row {
     bool operator==(const Row &) const = default;
 };
 
-// The forms QML reads: a destination carries the address of its screen's page.
+// The forms QML reads: a destination carries the address of its screen's page as
+// text, empty for a screen that is not part of the program (a QUrl reaches
+// JavaScript as an object, which is truthy even when the address is empty).
 QVariantMap toVariant(const Destination &destination);
 QVariantMap toVariant(const Row &row);
 QString trailingName(Trailing trailing);

@@ -4,8 +4,10 @@
 
 #include "AppWindowHarness.h"
 #include "KestrowanApi.h"
+#include "Row.h"
 
 #include <QQmlProperty>
+#include <QRegularExpression>
 #include <QTest>
 
 using kestrowan::testing::AppWindowHarness;
@@ -30,6 +32,7 @@ Item {
             .then(() => closedCount++)
     }
     function openLink(link) { Navigation.openLink(context, link) }
+    function openDestination(destination) { Navigation.openDestination(context, null, destination) }
 }
 )";
 
@@ -40,6 +43,7 @@ class FurnitureWindowTest : public QObject {
 private slots:
     void pageTitleAndErrorPanel();
     void detailPageOpensOverTheShellAndCompletesOnClose();
+    void destinationWithoutAPageOpensNothing();
     void openLinkResolvesAgainstTheSite();
     void failedOpeningShowsTheSnackBarOnce();
 };
@@ -78,6 +82,28 @@ void FurnitureWindowTest::detailPageOpensOverTheShellAndCompletesOnClose()
     QTRY_COMPARE(probe->property("closedCount").toInt(), 1);
     QTRY_VERIFY(!app.find(u"probePage"_s));
     QCOMPARE(app.find(u"desktopShell"_s), shell);
+}
+
+void FurnitureWindowTest::destinationWithoutAPageOpensNothing()
+{
+    AppWindowHarness app;
+    QQuickItem *probe = app.overlay(furnitureProbe);
+    probe->setProperty("context", QVariant::fromValue<QObject *>(app.find(u"desktopShell"_s)));
+    QObject *stack = app.find(u"navigation"_s);
+
+    const QVariantMap nowhere = kestrowan::toVariant(kestrowan::Destination{u"nowhere"_s, u"Никуда"_s, u"1"_s});
+    QCOMPARE(nowhere.value(u"url"_s), QVariant(QString()));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"no page for screen nowhere"_s));
+    QMetaObject::invokeMethod(probe, "openDestination", Q_ARG(QVariant, nowhere));
+    AppWindowHarness::settle();
+    QCOMPARE(stack->property("depth").toInt(), 1);
+
+    // A registered screen opens.
+    const QVariantMap race = kestrowan::toVariant(kestrowan::Destination{u"race"_s, u"Гонка"_s, u"7"_s});
+    QVERIFY(!race.value(u"url"_s).toString().isEmpty());
+    QMetaObject::invokeMethod(probe, "openDestination", Q_ARG(QVariant, race));
+    QTRY_COMPARE(stack->property("depth").toInt(), 2);
+    QTRY_COMPARE(app.findVisible(u"detailTitle"_s)->property("text").toString(), u"Гонка"_s);
 }
 
 void FurnitureWindowTest::openLinkResolvesAgainstTheSite()
