@@ -182,6 +182,30 @@ void ShellWindowTest::themeMenuMarksAndChangesTheMode()
     app.key(Qt::Key_Escape);
     AppWindowHarness::settle();
     QCOMPARE(app.appState()->property("themeMode").toInt(), 2);
+
+    // Choosing the current mode again keeps it, and keeps it marked: exactly one
+    // mode is marked each time the menu opens.
+    for (int round = 0; round < 2; ++round) {
+        app.click(app.findVisible(QStringLiteral("themeButtonWide")));
+        AppWindowHarness::settle();
+        app.click(app.findVisible(QStringLiteral("themeMode2")));
+        AppWindowHarness::settle();
+        QCOMPARE(app.appState()->property("themeMode").toInt(), 2);
+    }
+    app.click(app.findVisible(QStringLiteral("themeButtonWide")));
+    AppWindowHarness::settle();
+    for (int mode = 0; mode < 3; ++mode)
+        QCOMPARE(app.findVisible(QStringLiteral("themeMode%1").arg(mode))->property("checked").toBool(), mode == 2);
+    app.screenshot(QStringLiteral("shell-theme-menu-dark"));
+    // Another mode moves the mark.
+    app.click(app.findVisible(QStringLiteral("themeMode1")));
+    AppWindowHarness::settle(400);
+    QCOMPARE(app.appState()->property("themeMode").toInt(), 1);
+    app.click(app.findVisible(QStringLiteral("themeButtonWide")));
+    AppWindowHarness::settle();
+    for (int mode = 0; mode < 3; ++mode)
+        QCOMPARE(app.findVisible(QStringLiteral("themeMode%1").arg(mode))->property("checked").toBool(), mode == 1);
+    app.key(Qt::Key_Escape);
 }
 
 void ShellWindowTest::brandBlockStaysBlack_data()
