@@ -12,12 +12,14 @@ namespace kestrowan {
 std::optional<QDate> isoCalendarDate(const QString &text)
 {
     // Year (4–6 digits, optional sign), month and day with optional hyphens; then
-    // optionally "T" or a space and hh[[:]mm[[:]ss]] with an optional fraction;
-    // a zone designator only after a time, optionally after one space.
-    static const QRegularExpression form(
-        uR"(^([+-]?\d{4,6})-?(\d{2})-?(\d{2}))"
-        uR"((?:[T ](\d{2})(?::?(\d{2})(?::?(\d{2}))?)?(?:[.,]\d+)?)"
-        uR"((?: ?(?:([Zz])|([+-])(\d{2})(?::?(\d{2}))?))?)?$)"_s);
+    // optionally "T" or a space and hh[[:]mm[[:]ss[fraction]]], the fraction only
+    // after the seconds; a zone designator only after a time, optionally after one
+    // space. The whole text must match: `$` alone would also match before a final
+    // line break.
+    static const QRegularExpression form(QRegularExpression::anchoredPattern(
+        uR"(([+-]?\d{4,6})-?(\d{2})-?(\d{2}))"
+        uR"((?:[T ](\d{2})(?::?(\d{2})(?::?(\d{2})(?:[.,]\d+)?)?)?)"
+        uR"((?: ?(?:([Zz])|([+-])(\d{2})(?::?(\d{2}))?))?)?)"_s));
     const auto match = form.match(text);
     if (!match.hasMatch())
         return std::nullopt;

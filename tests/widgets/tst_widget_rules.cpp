@@ -58,6 +58,10 @@ void WidgetRulesTest::dateLabelReadsIsoDates_data()
     QTest::newRow("hour 25") << Json("2025-05-18T25:00") << unknown;
     QTest::newRow("offset minutes 60") << Json("2025-05-18T12:00+03:60") << unknown;
     QTest::newRow("three-digit year") << Json("925-05-18") << unknown;
+    QTest::newRow("trailing line break") << Json("2025-05-18\n") << unknown;
+    QTest::newRow("date-time and line break") << Json("2025-05-18T07:30:00Z\n") << unknown;
+    QTest::newRow("fraction after the hours") << Json("2025-05-18T07.5") << unknown;
+    QTest::newRow("fraction after the minutes") << Json("2025-05-18T07:30,5") << unknown;
 
     QTest::newRow("extended date") << Json("2025-05-18") << u"18 мая 2025"_s;
     QTest::newRow("basic date") << Json("20250518") << u"18 мая 2025"_s;
