@@ -7,11 +7,7 @@
 
 namespace kestrowan {
 
-namespace {
-
-// Length of the Unicode white-space character (White_Space property) that
-// starts at `i`, or 0.
-std::size_t whitespaceAt(std::string_view s, std::size_t i)
+std::size_t unicodeWhitespaceAt(std::string_view s, std::size_t i)
 {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     const std::size_t left = s.size() - i;
@@ -35,11 +31,13 @@ std::size_t whitespaceAt(std::string_view s, std::size_t i)
     return 0;
 }
 
+namespace {
+
 std::string_view trimmed(std::string_view s)
 {
     std::size_t begin = 0;
     while (begin < s.size()) {
-        const std::size_t n = whitespaceAt(s, begin);
+        const std::size_t n = unicodeWhitespaceAt(s, begin);
         if (n == 0)
             break;
         begin += n;
@@ -49,7 +47,7 @@ std::string_view trimmed(std::string_view s)
         // A white-space character is one to three bytes long; try each length.
         std::size_t n = 0;
         for (std::size_t len = 1; len <= 3 && len <= end - begin; ++len) {
-            if (whitespaceAt(s, end - len) == len) {
+            if (unicodeWhitespaceAt(s, end - len) == len) {
                 n = len;
                 break;
             }
