@@ -21,6 +21,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -121,7 +122,6 @@ void checkUtf8(const unsigned char *data, std::size_t size)
 std::string xmlErrorText(XML_Error code)
 {
     switch (code) {
-    case XML_ERROR_NO_MEMORY: return "не хватило памяти";
     case XML_ERROR_SYNTAX: return "синтаксическая ошибка";
     case XML_ERROR_NO_ELEMENTS: return "документ оборвался: корневой элемент отсутствует или не закрыт";
     case XML_ERROR_INVALID_TOKEN: return "недопустимый символ или нарушена разметка";
@@ -463,6 +463,9 @@ GpxTrack readGpx(std::span<const std::byte> bytes)
     if (!ok) {
         const std::string where = positionText(XML_GetCurrentLineNumber(parser),
                                                XML_GetCurrentColumnNumber(parser) + 1);
+        // Memory running out is no fault of the document.
+        if (XML_GetErrorCode(parser) == XML_ERROR_NO_MEMORY)
+            throw std::bad_alloc();
         if (handler.tooDeep())
             throw FormatError("Ошибка XML " + where + ": элементы вложены глубже " + std::to_string(maxDepth)
                               + " уровней.");
