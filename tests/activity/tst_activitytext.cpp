@@ -170,6 +170,13 @@ private slots:
         QTest::newRow("negative") << "-5" << true << -5.0;
         QTest::newRow("huge reads as infinity") << "1e400" << true << std::numeric_limits<double>::infinity();
         QTest::newRow("tiny reads as zero") << "1e-400" << true << 0.0;
+        QTest::newRow("huge negative reads as minus infinity") << "-1e400" << true << -std::numeric_limits<double>::infinity();
+        QTest::newRow("exponent beyond 64 bits") << "1e99999999999999999999" << true << std::numeric_limits<double>::infinity();
+        QTest::newRow("subnormal") << "4.9406564584124654e-324" << true << std::numeric_limits<double>::denorm_min();
+        QTest::newRow("more digits than a double holds, rounded once")
+            << "0.1000000000000000055511151231257827021181583404541015625" << true << 0.1;
+        QTest::newRow("halfway between two doubles rounds to even")
+            << "9007199254740993" << true << 9007199254740992.0;
         QTest::newRow("hexadecimal") << "0x10" << false << 0.0;
         QTest::newRow("digit separator") << "1_000" << false << 0.0;
         QTest::newRow("empty") << "" << false << 0.0;
