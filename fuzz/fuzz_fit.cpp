@@ -1,8 +1,10 @@
 // Fuzzes the FIT path of parseActivity. Each input is read twice: as it is,
 // and with its header and file CRCs made right, so that mutations reach the
 // decoding of definitions and messages instead of stopping at the checksum.
+// Inputs may stand for larger ones (Expand.h).
 // Any outcome but a crash, a sanitizer report or a leak is fine.
 
+#include "Expand.h"
 #include "FitDecoder.h"
 #include "ParseActivity.h"
 
@@ -59,8 +61,9 @@ std::vector<std::uint8_t> withRightCrcs(const std::uint8_t *data, std::size_t si
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    parse(std::as_bytes(std::span(data, size)));
-    const std::vector<std::uint8_t> fixed = withRightCrcs(data, size);
+    const std::vector<std::uint8_t> bytes = kestrowan::fuzzing::expanded(std::span(data, size));
+    parse(std::as_bytes(std::span(bytes)));
+    const std::vector<std::uint8_t> fixed = withRightCrcs(bytes.data(), bytes.size());
     parse(std::as_bytes(std::span(fixed.data(), fixed.size())));
     return 0;
 }

@@ -1,16 +1,20 @@
 // Fuzzes the GPX path of parseActivity: UTF-8 checking, expat, and the
-// reading of containers, points, times and powers. Any outcome but a crash, a
-// sanitizer report or a leak is fine.
+// reading of containers, points, times and powers, on inputs as they are or
+// expanded (Expand.h). Any outcome but a crash, a sanitizer report, a leak or
+// a time-out is fine.
 
+#include "Expand.h"
 #include "ParseActivity.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
+    const std::vector<std::uint8_t> bytes = kestrowan::fuzzing::expanded(std::span(data, size));
     try {
-        (void)kestrowan::parseActivity("fuzz.gpx", std::as_bytes(std::span(data, size)));
+        (void)kestrowan::parseActivity("fuzz.gpx", std::as_bytes(std::span(bytes)));
     } catch (const std::exception &) {
         // refusals of every kind are expected
     }

@@ -9,10 +9,16 @@ std::optional<double> ActivitySummary::averagePower() const
 {
     if (!powers || powers->empty())
         return std::nullopt;
+    const double count = static_cast<double>(powers->size());
     double sum = 0.0;
     for (double watts : *powers)
         sum += watts;
-    return sum / static_cast<double>(powers->size());
+    if (std::isfinite(sum))
+        return sum / count;
+    double mean = 0.0;
+    for (double watts : *powers)
+        mean += watts / count;
+    return mean;
 }
 
 double segmentDistance(std::span<const TrackPoint> points)

@@ -37,7 +37,10 @@ struct ActivitySummary {
     std::optional<std::chrono::microseconds> elapsed;
     std::optional<double> distanceKm;
 
-    // Mean of `powers` in list order; absent without samples. Not cached.
+    // Mean of `powers`, summed in list order; absent without samples. Not
+    // cached. Samples so large that their sum overflows are averaged as the
+    // sum of each sample divided by the count instead, so the mean of finite
+    // samples is always finite.
     std::optional<double> averagePower() const;
 };
 
@@ -65,7 +68,14 @@ public:
     {
         if (_count < 2)
             return std::nullopt;
-        return _latest - _earliest;
+        // Never negative: the difference is taken without overflow and held
+        // at the longest duration beyond it (the readers' instants never get
+        // there).
+        const auto span = static_cast<std::uint64_t>(_latest.time_since_epoch().count())
+            - static_cast<std::uint64_t>(_earliest.time_since_epoch().count());
+        if (span > static_cast<std::uint64_t>(std::chrono::microseconds::max().count()))
+            return std::chrono::microseconds::max();
+        return std::chrono::microseconds(static_cast<std::int64_t>(span));
     }
 
 private:

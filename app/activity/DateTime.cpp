@@ -177,17 +177,41 @@ std::int64_t daysFromCivil(std::int64_t year, std::int64_t month, std::int64_t d
     return era * 146097 + doe - 719468 + (day - 1);
 }
 
-constexpr std::int64_t maxSeconds = 100'000'000LL * 86'400;
+// Days from 1970-01-01 back to a date of the proleptic Gregorian calendar
+// (Howard Hinnant's civil_from_days).
+void civilFromDays(std::int64_t days, std::int64_t &year, int &month, int &day)
+{
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const std::int64_t doe = days - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+}
 
-std::optional<std::int64_t> localSeconds(const Fields &f)
+// Half the span of a 64-bit count of microseconds, so that the difference of
+// any two instants that read fits a duration.
+constexpr std::int64_t maxSeconds = 50'000'000LL * 86'400;
+
+// The fields as seconds of the calendar arithmetic, without any zone.
+std::int64_t fieldSeconds(const Fields &f)
+{
+    return daysFromCivil(f.year, f.month, f.day) * 86'400 + f.hour * 3'600LL + f.minute * 60LL + f.second;
+}
+
+// The C library's reading of local time (mktime); none where it fails.
+std::optional<std::int64_t> mktimeSeconds(std::int64_t year, int month, int day, int hour, int minute, int second)
 {
     std::tm tm{};
-    tm.tm_year = static_cast<int>(f.year - 1900);
-    tm.tm_mon = f.month - 1;
-    tm.tm_mday = f.day;
-    tm.tm_hour = f.hour;
-    tm.tm_min = f.minute;
-    tm.tm_sec = f.second;
+    tm.tm_year = static_cast<int>(year - 1900);
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
     tm.tm_isdst = -1;
     tm.tm_wday = -1; // mktime sets it on success; -1 is also a valid time
     const std::time_t t = std::mktime(&tm);
@@ -196,28 +220,73 @@ std::optional<std::int64_t> localSeconds(const Fields &f)
     return static_cast<std::int64_t>(t);
 }
 
+// Local time minus UTC at an instant, in seconds.
+std::optional<std::int64_t> offsetAt(std::int64_t seconds)
+{
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+    if (!localtime_r(&t, &tm))
+        return std::nullopt;
+    const std::int64_t local = daysFromCivil(tm.tm_year + 1900LL, tm.tm_mon + 1, tm.tm_mday) * 86'400
+        + tm.tm_hour * 3'600LL + tm.tm_min * 60LL + tm.tm_sec;
+    return local - seconds;
+}
+
+// The offset of one local hour, or none where an offset change lies within
+// three hours before it or four after it (or the C library cannot say).
+std::optional<std::int64_t> steadyOffsetOf(std::int64_t hour)
+{
+    std::int64_t year = 0;
+    int month = 0, day = 0;
+    civilFromDays(floorDiv(hour, 24), year, month, day);
+    const std::optional<std::int64_t> start =
+        mktimeSeconds(year, month, day, static_cast<int>(hour - floorDiv(hour, 24) * 24), 0, 0);
+    if (!start)
+        return std::nullopt;
+    const std::int64_t offset = hour * 3'600 - *start;
+    for (const std::int64_t probe : {*start, *start - 3 * 3'600, *start + 4 * 3'600})
+        if (offsetAt(probe) != offset)
+            return std::nullopt;
+    return offset;
+}
+
+std::optional<Instant> toInstant(std::int64_t seconds, std::int64_t microsecond)
+{
+    if (seconds > maxSeconds || seconds < -maxSeconds)
+        return std::nullopt;
+    return Instant(std::chrono::microseconds(seconds * 1'000'000 + microsecond));
+}
+
 } // namespace
 
-std::optional<Instant> parseDateTime(std::string_view text)
+std::optional<Instant> DateTimeReader::read(std::string_view text)
 {
     const std::optional<Fields> f = readFields(text);
     if (!f)
         return std::nullopt;
-    // Years of up to six digits stay far inside 64-bit seconds; the range check
-    // below keeps the microseconds from overflowing.
-    std::int64_t seconds = 0;
-    if (f->hasZone) {
-        seconds = daysFromCivil(f->year, f->month, f->day) * 86'400 + f->hour * 3'600LL
-            + f->minute * 60LL + f->second - f->zoneMinutes * 60LL;
-    } else {
-        const std::optional<std::int64_t> local = localSeconds(*f);
-        if (!local)
-            return std::nullopt;
-        seconds = *local;
-    }
-    if (seconds > maxSeconds || seconds < -maxSeconds)
+    // Years of up to six digits stay far inside 64-bit seconds.
+    const std::int64_t local = fieldSeconds(*f);
+    // No zone is a day or more away from UTC.
+    if (local > maxSeconds + 86'400 || local < -maxSeconds - 86'400)
         return std::nullopt;
-    return Instant(std::chrono::microseconds(seconds * 1'000'000 + f->microsecond));
+    if (f->hasZone)
+        return toInstant(local - f->zoneMinutes * 60LL, f->microsecond);
+
+    const std::int64_t hour = floorDiv(local, 3'600);
+    Hour &cached = _hours[static_cast<std::size_t>(hour & 63)];
+    if (!cached.known || cached.hour != hour)
+        cached = {hour, true, steadyOffsetOf(hour)};
+    if (cached.offset)
+        return toInstant(local - *cached.offset, f->microsecond);
+    const std::optional<std::int64_t> seconds = mktimeSeconds(f->year, f->month, f->day, f->hour, f->minute, f->second);
+    if (!seconds)
+        return std::nullopt;
+    return toInstant(*seconds, f->microsecond);
+}
+
+std::optional<Instant> parseDateTime(std::string_view text)
+{
+    return DateTimeReader().read(text);
 }
 
 } // namespace kestrowan

@@ -1,17 +1,12 @@
 #include "DecimalText.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstdint>
-#include <limits>
+#include <fast_float/fast_float.h>
+
+#include <system_error>
 
 namespace kestrowan {
 
-namespace {
-
-// Length of the Unicode white-space character (White_Space property) that
-// starts at `i`, or 0.
-std::size_t whitespaceAt(std::string_view s, std::size_t i)
+std::size_t unicodeWhitespaceAt(std::string_view s, std::size_t i)
 {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     const std::size_t left = s.size() - i;
@@ -35,11 +30,13 @@ std::size_t whitespaceAt(std::string_view s, std::size_t i)
     return 0;
 }
 
+namespace {
+
 std::string_view trimmed(std::string_view s)
 {
     std::size_t begin = 0;
     while (begin < s.size()) {
-        const std::size_t n = whitespaceAt(s, begin);
+        const std::size_t n = unicodeWhitespaceAt(s, begin);
         if (n == 0)
             break;
         begin += n;
@@ -49,7 +46,7 @@ std::string_view trimmed(std::string_view s)
         // A white-space character is one to three bytes long; try each length.
         std::size_t n = 0;
         for (std::size_t len = 1; len <= 3 && len <= end - begin; ++len) {
-            if (whitespaceAt(s, end - len) == len) {
+            if (unicodeWhitespaceAt(s, end - len) == len) {
                 n = len;
                 break;
             }
@@ -59,48 +56,6 @@ std::string_view trimmed(std::string_view s)
         end -= n;
     }
     return s.substr(begin, end - begin);
-}
-
-// from_chars reports a value beyond the range of double without giving it; its
-// order of magnitude tells overflow (infinity) from underflow (zero).
-double outOfRangeValue(std::string_view number)
-{
-    const bool negative = !number.empty() && number.front() == '-';
-    std::size_t i = negative ? 1 : 0;
-    std::int64_t order = 0; // decimal exponent of the leading non-zero digit
-    bool seenNonZero = false;
-    bool afterPoint = false;
-    std::int64_t zerosAfterPoint = 0;
-    std::int64_t integerDigits = 0;
-    for (; i < number.size() && number[i] != 'e' && number[i] != 'E'; ++i) {
-        const char c = number[i];
-        if (c == '.') {
-            afterPoint = true;
-        } else if (!seenNonZero && c == '0') {
-            if (afterPoint)
-                ++zerosAfterPoint;
-        } else {
-            seenNonZero = true;
-            if (!afterPoint)
-                ++integerDigits;
-        }
-    }
-    order = integerDigits > 0 ? integerDigits - 1 : -zerosAfterPoint - 1;
-    std::int64_t exponent = 0;
-    if (i < number.size()) {
-        ++i;
-        bool negativeExponent = false;
-        if (i < number.size() && (number[i] == '-' || number[i] == '+'))
-            negativeExponent = number[i++] == '-';
-        for (; i < number.size(); ++i) {
-            if (exponent < 1'000'000'000)
-                exponent = exponent * 10 + (number[i] - '0');
-        }
-        if (negativeExponent)
-            exponent = -exponent;
-    }
-    const double magnitude = order + exponent >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
-    return negative ? -magnitude : magnitude;
 }
 
 } // namespace
@@ -115,13 +70,15 @@ std::optional<double> parseDecimal(std::string_view text)
     }
     if (number.empty())
         return std::nullopt;
+    // fast_float: exact, locale-free, and everywhere (Apple's libc++ lacks
+    // from_chars for double on the macOS versions we support). It gives
+    // infinity or zero for values beyond the range of double; newer versions
+    // also report those as out of range.
     double value = 0.0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    const auto [end, error] = fast_float::from_chars(number.data(), number.data() + number.size(), value);
     if (end != number.data() + number.size())
         return std::nullopt;
-    if (error == std::errc::result_out_of_range)
-        return outOfRangeValue(number);
-    if (error != std::errc())
+    if (error != std::errc() && error != std::errc::result_out_of_range)
         return std::nullopt;
     return value;
 }

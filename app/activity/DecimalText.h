@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -12,5 +13,10 @@ namespace kestrowan {
 // over do not read. Values too large for a double read as infinity, values too
 // small as zero, as a correctly rounding reader would give them.
 std::optional<double> parseDecimal(std::string_view text);
+
+// Length in bytes of the Unicode white-space character (White_Space property)
+// that starts at byte `i` of UTF-8 text, or 0: the white space that
+// parseDecimal allows around a number.
+std::size_t unicodeWhitespaceAt(std::string_view text, std::size_t i);
 
 } // namespace kestrowan

@@ -180,8 +180,11 @@ struct Definition {
 };
 
 // What the file's field descriptions say about each developer field, by
-// developer data index and field number.
+// developer data index and field number. An entry counts only in the chained
+// file that wrote it: each file has a generation number of its own, so a new
+// file forgets the descriptions without clearing the whole table.
 struct DeveloperField {
+    std::uint32_t generation = 0;
     std::uint8_t baseType = 0xFF;
     bool power = false;
 };
@@ -234,8 +237,7 @@ private:
                  + " bytes from byte " + std::to_string(start));
 
         _definitions = {};
-        if (_developerFields)
-            _developerFields->fill(DeveloperField{});
+        ++_generation;
         _lastTimestamp = 0;
         _crc = 0;
         _crcPos = start;
@@ -341,7 +343,7 @@ private:
                 const std::uint8_t index = _data[pos + 2];
                 if (d.global == recordMessage && _developerFields) {
                     const DeveloperField &field = (*_developerFields)[index * 256u + number];
-                    if (field.power)
+                    if (field.generation == _generation && field.power)
                         assign(RecordDeveloperPower, d.size, size, field.baseType);
                 }
                 d.size += size;
@@ -397,6 +399,7 @@ private:
         if (!_developerFields)
             _developerFields = std::make_unique<DeveloperFields>();
         DeveloperField &field = (*_developerFields)[static_cast<unsigned>(*index) * 256u + static_cast<unsigned>(*number)];
+        field.generation = _generation;
         field.baseType = static_cast<std::uint8_t>(*baseType);
         field.power = nativeField && *nativeField == nativePowerField
             && (!nativeMessage || *nativeMessage == recordMessage);
@@ -407,6 +410,7 @@ private:
     FitRecordSink &_sink;
     std::array<Definition, 16> _definitions{};
     std::unique_ptr<DeveloperFields> _developerFields;
+    std::uint32_t _generation = 0; // of the chained file being read
     std::uint32_t _lastTimestamp = 0;
     std::uint16_t _crc = 0;
     std::size_t _crcPos = 0;

@@ -14,12 +14,14 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -31,9 +33,14 @@ namespace {
 // Expat keeps a record per open element, so nesting beyond this many levels
 // is refused before it can eat memory; real files nest a dozen levels.
 constexpr int maxDepth = 100'000;
-// A "time" or "power" text longer than this cannot be a value a device wrote;
-// collecting it whole would let entity expansion fill memory.
+// The text collected below one outermost "time" or "power" is kept up to this
+// size; beyond it the values in it are skipped, since collecting it whole
+// would let entity expansion fill memory.
 constexpr std::size_t maxValueText = 64 * 1024;
+// A value itself (a time, or a power without the white space around it) is
+// read only up to this length. Nested values share their text, so without a
+// bound each of N nested values would read up to the whole of it again.
+constexpr std::size_t maxValueLength = 256;
 // Expat refuses entity expansion beyond these (its default amplification of
 // 100 from 8 MiB on would let a 32 MB file expand to gigabytes).
 constexpr float maxEntityAmplification = 10.0f;
@@ -115,7 +122,6 @@ void checkUtf8(const unsigned char *data, std::size_t size)
 std::string xmlErrorText(XML_Error code)
 {
     switch (code) {
-    case XML_ERROR_NO_MEMORY: return "не хватило памяти";
     case XML_ERROR_SYNTAX: return "синтаксическая ошибка";
     case XML_ERROR_NO_ELEMENTS: return "документ оборвался: корневой элемент отсутствует или не закрыт";
     case XML_ERROR_INVALID_TOKEN: return "недопустимый символ или нарушена разметка";
@@ -164,10 +170,21 @@ enum ElementFlag : std::uint8_t {
 
 enum class ValueKind : std::uint8_t { Time, Power };
 
+constexpr std::size_t noPosition = static_cast<std::size_t>(-1);
+
 struct OpenCollector {
     ValueKind kind;
-    std::size_t textStart;     // where its inner text begins in the shared buffer
-    std::size_t pointsAbove;   // accepted points it lies below
+    std::int64_t container;  // of the innermost accepted point it lies below
+    std::size_t textStart;   // where its inner text begins in the shared buffer
+    std::size_t firstSolid;  // first character of that text that is not white space, once seen
+};
+
+// A value text as its start and end in the shared buffer, with what it read.
+struct ReadValue {
+    std::size_t begin = noPosition;
+    std::size_t end = noPosition;
+    std::optional<Instant> instant;
+    std::optional<double> number;
 };
 
 class GpxHandler {
@@ -259,10 +276,12 @@ private:
             if (_collectors.empty()) {
                 _text.clear();
                 _textOverflow = false;
+                _lastSolidEnd = 0;
+                _lastRead = {};
                 XML_SetCharacterDataHandler(_parser, &GpxHandler::onText);
             }
-            _collectors.push_back({local == "time" ? ValueKind::Time : ValueKind::Power, _text.size(),
-                                   _acceptedPoints.size()});
+            _collectors.push_back({local == "time" ? ValueKind::Time : ValueKind::Power, _acceptedPoints.back(),
+                                   _text.size(), noPosition});
         }
         _open.push_back(flags);
     }
@@ -301,26 +320,43 @@ private:
             _containers.pop_back();
     }
 
+    // A value counts once, for the innermost accepted point it lies below.
+    // Its text is read once: nested values with the same text (nothing but
+    // tags between them) share one reading, and a value longer than
+    // maxValueLength is not read at all, so the work stays linear however
+    // deep the values nest.
     void closeCollector()
     {
         const OpenCollector collector = _collectors.back();
         _collectors.pop_back();
+        _unsolidFrom = std::min(_unsolidFrom, _collectors.size());
         if (!_textOverflow) {
-            const std::string_view value = std::string_view(_text).substr(collector.textStart);
-            // The value counts once for every accepted point it lies below.
-            const auto owners = std::span(_acceptedPoints).first(collector.pointsAbove);
-            if (collector.kind == ValueKind::Time) {
-                if (const std::optional<Instant> instant = parseDateTime(value))
-                    for (std::size_t i = 0; i < owners.size(); ++i)
-                        _track.timestamps.add(*instant);
-            } else if (const std::optional<double> watts = parseDecimal(value);
-                       watts && std::isfinite(*watts) && *watts >= 0) {
-                for (const std::int64_t container : owners) {
-                    if (!_powerContainers.empty() && container < _powerContainers.back())
-                        _powersOutOfOrder = true;
-                    appendTo(_track.powers, *watts);
-                    _powerContainers.push_back(container);
+            const bool isTime = collector.kind == ValueKind::Time;
+            // A time is read as it stands; a number without the white space
+            // around it.
+            std::size_t begin = collector.textStart, end = _text.size();
+            if (!isTime) {
+                begin = collector.firstSolid == noPosition ? end : collector.firstSolid;
+                end = std::max(begin, _lastSolidEnd);
+            }
+            ReadValue &read = _lastRead[isTime ? 0 : 1];
+            if (read.begin != begin || read.end != end) {
+                read = {begin, end, std::nullopt, std::nullopt};
+                if (end - begin <= maxValueLength) {
+                    const std::string_view value = std::string_view(_text).substr(begin, end - begin);
+                    if (isTime)
+                        read.instant = _dates.read(value);
+                    else
+                        read.number = parseDecimal(value);
                 }
+            }
+            if (read.instant) {
+                _track.timestamps.add(*read.instant);
+            } else if (read.number && std::isfinite(*read.number) && *read.number >= 0) {
+                if (!_powerContainers.empty() && collector.container < _powerContainers.back())
+                    _powersOutOfOrder = true;
+                appendTo(_track.powers, *read.number);
+                _powerContainers.push_back(collector.container);
             }
         }
         if (_collectors.empty())
@@ -335,6 +371,26 @@ private:
             _textOverflow = true;
             return;
         }
+        // Expat hands over whole characters. Note where the white space
+        // around a number ends, for every open value at once: each value is
+        // given its first other character once.
+        const std::string_view piece(text, length);
+        for (std::size_t i = 0; i < length;) {
+            const std::size_t space = unicodeWhitespaceAt(piece, i);
+            if (space != 0) {
+                i += space;
+                continue;
+            }
+            const std::size_t at = _text.size() + i;
+            for (std::size_t k = _unsolidFrom; k < _collectors.size(); ++k)
+                _collectors[k].firstSolid = at;
+            _unsolidFrom = _collectors.size();
+            std::size_t next = i + 1;
+            while (next < length && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80)
+                ++next;
+            _lastSolidEnd = _text.size() + next;
+            i = next;
+        }
         _text.append(text, length);
     }
 
@@ -348,8 +404,12 @@ private:
     std::int64_t _nextContainer = 0;
     std::vector<std::int64_t> _acceptedPoints; // containers of the open accepted points
     std::vector<OpenCollector> _collectors;
+    std::size_t _unsolidFrom = 0;   // open values from this one on have seen only white space
     std::string _text;
     bool _textOverflow = false;
+    std::size_t _lastSolidEnd = 0;  // end of the last character of _text that is not white space
+    std::array<ReadValue, 2> _lastRead; // the last time and the last number read
+    DateTimeReader _dates;
     GpxTrack _track;
     std::vector<std::int64_t> _powerContainers;
     bool _pointsOutOfOrder = false;
@@ -403,6 +463,9 @@ GpxTrack readGpx(std::span<const std::byte> bytes)
     if (!ok) {
         const std::string where = positionText(XML_GetCurrentLineNumber(parser),
                                                XML_GetCurrentColumnNumber(parser) + 1);
+        // Memory running out is no fault of the document.
+        if (XML_GetErrorCode(parser) == XML_ERROR_NO_MEMORY)
+            throw std::bad_alloc();
         if (handler.tooDeep())
             throw FormatError("Ошибка XML " + where + ": элементы вложены глубже " + std::to_string(maxDepth)
                               + " уровней.");

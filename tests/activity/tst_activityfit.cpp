@@ -62,6 +62,8 @@ private slots:
             << fx::developerPower() << 4 << QList<double>{300, 310, 320, 250, 330} << qint64(5) << -2.0;
         QTest::newRow("chained files") << fx::chained() << 5 << QList<double>{200, 200, 200, 210, 210}
                                        << qint64(3601) << 0.03;
+        QTest::newRow("developer power only in the chained files that describe it")
+            << fx::chainedDeveloperPower() << 0 << QList<double>{300, 500} << qint64(2) << -1.0;
         QTest::newRow("largest distance, not the last")
             << fx::distances() << 0 << QList<double>{} << qint64(2) << 1.0005;
         QTest::newRow("time, power and distance without positions")

@@ -1,6 +1,7 @@
 // parseActivity's own rules (size, name) and reading GPX documents.
 
 #include "ActivityTestSupport.h"
+#include "DateTime.h"
 
 #include <QtTest>
 
@@ -150,14 +151,99 @@ private slots:
     void containersInDocumentOrder()
     {
         // Containers are numbered by their start tags; points are direct
-        // children only; a value below nested points counts for each of them,
-        // and every container's points come before the next container's.
+        // children only; a value below nested points counts once, for the
+        // innermost of them, and every container's points and powers come
+        // before the next container's.
         const Outcome o = parseFixture(QStringLiteral("containers.gpx"));
         VERIFY_SUMMARY(o);
         const std::vector<TrackPoint> expected{{10, 10, 0}, {10, 11, 0}, {10, 12, 0}, {30, 30, 1}, {40, 40, 2}, {41, 41, 3}};
         QVERIFY(*o.summary->points == expected);
-        QCOMPARE(powersOf(*o.summary), (QList<double>{5, 7, 100, 50, 100}));
+        QCOMPARE(powersOf(*o.summary), (QList<double>{5, 7, 50, 100}));
         QCOMPARE(*o.summary->distanceKm, segmentDistance(expected));
+    }
+
+    void valueBelowNestedPointsCountsOnce()
+    {
+        // Three points nested in each other, one power each: three powers,
+        // not one for every point above the value.
+        const Outcome o = parseFixture(QStringLiteral("nested-points.gpx"));
+        VERIFY_SUMMARY(o);
+        const std::vector<TrackPoint> expected{{1, 1, 0}, {2, 2, 1}, {3, 3, 2}};
+        QVERIFY(*o.summary->points == expected);
+        QCOMPARE(powersOf(*o.summary), (QList<double>{100, 200, 300}));
+        QCOMPARE(elapsedSeconds(*o.summary), qint64(10));
+    }
+
+    void nestedValues_data()
+    {
+        QTest::addColumn<QString>("values"); // inside one point
+        QTest::addColumn<QList<double>>("powers");
+        QTest::addColumn<qint64>("elapsedSeconds");
+
+        // Every "power" reads its whole inner text, nested ones included.
+        QTest::newRow("the same text three times")
+            << "<power><power><power>250</power></power></power>" << QList<double>{250, 250, 250} << qint64(-1);
+        QTest::newRow("white space around the inner value")
+            << "<power> <power>\n 250 </power>\t</power>" << QList<double>{250, 250} << qint64(-1);
+        QTest::newRow("digits around the inner value")
+            << "<power>1<power>2</power>3</power>" << QList<double>{2, 123} << qint64(-1);
+        QTest::newRow("siblings inside a value")
+            << "<power><power>4</power><x/><power>5</power></power>" << QList<double>{4, 5, 45} << qint64(-1);
+        QTest::newRow("a time inside a power")
+            << "<power><time>2024-05-01T08:00:00Z</time></power><time>2024-05-01T08:00:07Z</time>"
+            << QList<double>{} << qint64(7);
+        QTest::newRow("the same time twice")
+            << "<time><time>2024-05-01T08:00:00Z</time></time><time>2024-05-01T08:00:03Z</time>"
+            << QList<double>{} << qint64(3);
+        // A value of up to 256 characters (white space around a number not
+        // counted) reads; a longer one is skipped.
+        QTest::newRow("256 characters")
+            << "<power>  1" + QString(255, u'0') + "  </power>" << QList<double>{1e255} << qint64(-1);
+        QTest::newRow("257 characters")
+            << "<power>1" + QString(256, u'0') + "</power><power>7</power>" << QList<double>{7} << qint64(-1);
+        QTest::newRow("a time with a 230-digit fraction")
+            << "<time>2024-05-01T08:00:00." + QString(230, u'5') + "Z</time><time>2024-05-01T08:00:02Z</time>"
+            << QList<double>{} << qint64(1);
+    }
+    void nestedValues()
+    {
+        QFETCH(QString, values);
+        QFETCH(QList<double>, powers);
+        QFETCH(qint64, elapsedSeconds);
+        const std::string doc = R"(<gpx><trk><trkseg><trkpt lat="1" lon="1">)" + values.toStdString()
+            + "</trkpt></trkseg></trk></gpx>";
+        const Outcome o = parse("values.gpx", doc);
+        VERIFY_SUMMARY(o);
+        QCOMPARE(powersOf(*o.summary), powers);
+        QCOMPARE(::elapsedSeconds(*o.summary), elapsedSeconds);
+    }
+
+    void spanNearTheDateBound_data()
+    {
+        QTest::addColumn<QString>("early");
+        QTest::addColumn<QString>("late");
+        QTest::addColumn<bool>("bothRead");
+
+        QTest::newRow("year -130000 to 130000") << "-130000-01-01T00:00:00Z" << "+130000-01-01T00:00:00Z" << true;
+        QTest::newRow("year -200000 to 200000") << "-200000-01-01T00:00:00Z" << "+200000-01-01T00:00:00Z" << false;
+    }
+    void spanNearTheDateBound()
+    {
+        // The elapsed time is never negative: instants that read are close
+        // enough to 1970 for any two to be subtracted.
+        QFETCH(QString, early);
+        QFETCH(QString, late);
+        QFETCH(bool, bothRead);
+        const std::string doc = R"(<gpx><trk><trkseg><trkpt lat="1" lon="1"><time>)" + late.toStdString()
+            + "</time><time>" + early.toStdString() + "</time></trkpt></trkseg></trk></gpx>";
+        const Outcome o = parse("span.gpx", doc);
+        VERIFY_SUMMARY(o);
+        QCOMPARE(o.summary->elapsed.has_value(), bothRead);
+        if (bothRead) {
+            const auto expected = *parseDateTime(late.toStdString()) - *parseDateTime(early.toStdString());
+            QVERIFY(expected.count() > 0);
+            QCOMPARE(o.summary->elapsed->count(), expected.count());
+        }
     }
 
     void encodings()

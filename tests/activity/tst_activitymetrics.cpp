@@ -114,6 +114,8 @@ private slots:
         QTest::newRow("microseconds") << std::vector{at(10), at(10) + microseconds(994000)} << qint64(994000);
         QTest::newRow("a pause counts")
             << std::vector{at(8), at(8, 0, 1), at(9, 0, 1)} << qint64(3601LL * 1000000);
+        QTest::newRow("a span beyond a duration is held at the longest")
+            << std::vector{Instant::max(), Instant::min()} << std::numeric_limits<qint64>::max();
     }
     void elapsed()
     {
@@ -141,6 +143,8 @@ private slots:
         QTest::newRow("not rounded") << std::vector<double>{100, 101} << 100.5;
         QTest::newRow("one sample") << std::vector<double>{249.49} << 249.49;
         QTest::newRow("all zero") << std::vector<double>{0, 0, 0} << 0.0;
+        QTest::newRow("a sum beyond the largest double")
+            << std::vector<double>{1.5e308, 1.5e308, 0} << 1.5e308 / 3 * 2;
     }
     void averagePower()
     {

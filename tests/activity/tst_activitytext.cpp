@@ -82,6 +82,11 @@ private slots:
         QTest::newRow("fullwidth digits") << "２０２４-05-01T08:00:00Z" << refused;
         QTest::newRow("empty") << "" << refused;
         QTest::newRow("beyond the representable range") << "999999-01-01T00:00:00Z" << refused;
+        // Further than 50,000,000 days from 1970: two such instants would be
+        // further apart than a duration can hold.
+        QTest::newRow("year 200000") << "+200000-01-01T00:00:00Z" << refused;
+        QTest::newRow("year -200000") << "-200000-01-01T00:00:00Z" << refused;
+        QTest::newRow("local year -200000") << "-200000-01-01T00:00:00" << refused;
         QTest::newRow("odd digit after minutes") << "2024-05-01T08:001Z" << refused;
     }
     void dateTime()
@@ -93,6 +98,60 @@ private slots:
         QCOMPARE(instant.has_value(), microseconds != refused);
         if (instant)
             QCOMPARE(qint64(instant->time_since_epoch().count()), microseconds);
+    }
+
+    void localTimesAcrossOffsetChanges_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QList<qint64>>("microseconds");
+
+        // Read one after another by one reader, so that later texts meet the
+        // offsets it has kept from earlier ones.
+        QTest::newRow("summer time on the hour")
+            << QByteArray("CET-1CEST,M3.5.0,M10.5.0/3")
+            << QStringList{"2024-03-31T00:30:00", "2024-03-31T01:59:59", "2024-03-31T03:00:00",
+                           "2024-03-31T04:15:00", "2024-03-31T05:00:00", "2024-03-31T01:15:00",
+                           "2024-10-27T01:30:00", "2024-10-27T03:30:00", "2024-10-27T06:00:00",
+                           "2024-10-26T23:00:00"}
+            << QList<qint64>{utc(2024, 3, 30, 23, 30), utc(2024, 3, 31, 0, 59, 59), utc(2024, 3, 31, 1),
+                             utc(2024, 3, 31, 2, 15), utc(2024, 3, 31, 3), utc(2024, 3, 31, 0, 15),
+                             utc(2024, 10, 26, 23, 30), utc(2024, 10, 27, 2, 30), utc(2024, 10, 27, 5),
+                             utc(2024, 10, 26, 21)};
+        QTest::newRow("changes inside an hour")
+            << QByteArray("XST-1XDT,M3.5.0/2:30,M10.5.0/3:15")
+            << QStringList{"2024-03-31T12:00:00", "2024-03-31T02:15:00", "2024-03-31T03:45:00",
+                           "2024-03-31T01:50:00", "2024-10-27T03:40:00", "2024-10-27T02:50:00",
+                           "2024-10-27T00:10:00"}
+            << QList<qint64>{utc(2024, 3, 31, 10), utc(2024, 3, 31, 1, 15), utc(2024, 3, 31, 1, 45),
+                             utc(2024, 3, 31, 0, 50), utc(2024, 10, 27, 2, 40), utc(2024, 10, 27, 0, 50),
+                             utc(2024, 10, 26, 22, 10)};
+        QTest::newRow("half-hour change")
+            << QByteArray("LHST-10:30LHDT-11,M10.1.0,M4.1.0")
+            << QStringList{"2024-04-07T12:00:00", "2024-04-07T01:00:00", "2024-04-07T02:00:00",
+                           "2024-04-07T02:59:00", "2024-04-06T20:00:00"}
+            << QList<qint64>{utc(2024, 4, 7, 1, 30), utc(2024, 4, 6, 14), utc(2024, 4, 6, 15, 30),
+                             utc(2024, 4, 6, 16, 29), utc(2024, 4, 6, 9)};
+    }
+    void localTimesAcrossOffsetChanges()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QStringList, texts);
+        QFETCH(QList<qint64>, microseconds);
+        const QByteArray previous = qgetenv("TZ");
+        qputenv("TZ", zone);
+        tzset();
+        const auto restore = qScopeGuard([&] {
+            qputenv("TZ", previous);
+            tzset();
+        });
+        DateTimeReader reader;
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const QByteArray utf8 = texts[i].toUtf8();
+            const std::optional<Instant> instant = reader.read(std::string_view(utf8.constData(), utf8.size()));
+            QVERIFY2(instant, qPrintable(texts[i]));
+            QCOMPARE(qint64(instant->time_since_epoch().count()), microseconds[i]);
+        }
     }
 
     void decimal_data()
@@ -111,6 +170,13 @@ private slots:
         QTest::newRow("negative") << "-5" << true << -5.0;
         QTest::newRow("huge reads as infinity") << "1e400" << true << std::numeric_limits<double>::infinity();
         QTest::newRow("tiny reads as zero") << "1e-400" << true << 0.0;
+        QTest::newRow("huge negative reads as minus infinity") << "-1e400" << true << -std::numeric_limits<double>::infinity();
+        QTest::newRow("exponent beyond 64 bits") << "1e99999999999999999999" << true << std::numeric_limits<double>::infinity();
+        QTest::newRow("subnormal") << "4.9406564584124654e-324" << true << std::numeric_limits<double>::denorm_min();
+        QTest::newRow("more digits than a double holds, rounded once")
+            << "0.1000000000000000055511151231257827021181583404541015625" << true << 0.1;
+        QTest::newRow("halfway between two doubles rounds to even")
+            << "9007199254740993" << true << 9007199254740992.0;
         QTest::newRow("hexadecimal") << "0x10" << false << 0.0;
         QTest::newRow("digit separator") << "1_000" << false << 0.0;
         QTest::newRow("empty") << "" << false << 0.0;

@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,15 +27,32 @@ namespace {
 using nlohmann::ordered_json;
 using kestrowan::ActivitySummary;
 
-std::optional<std::string> readFile(const std::filesystem::path &path)
+// A file's bytes, or the failure line to print instead.
+struct FileBytes {
+    std::optional<std::string> bytes;
+    std::string error;
+    bool formatError = false;
+};
+
+// Reads a file as the files screen does: its size is tested first, so an
+// oversized file is refused before any of it is read.
+FileBytes readFile(const std::filesystem::path &path, const std::string &arg)
 {
+    const FileBytes unreadable{std::nullopt, "cannot read " + arg, false};
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error)
+        return unreadable;
+    if (size > kestrowan::maxActivityFileSize)
+        return {std::nullopt, "Выберите файл не больше 32 МБ.", true};
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return bytes;
+        return unreadable;
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (in.gcount() != static_cast<std::streamsize>(bytes.size()))
+        return unreadable;
+    return {std::move(bytes), {}, false};
 }
 
 ordered_json pointJson(const std::vector<kestrowan::TrackPoint> &points, bool first)
@@ -142,15 +158,15 @@ int main(int argc, char **argv)
     for (const std::string &arg : args) {
         const std::filesystem::path path(arg);
         const std::string name = path.filename().string();
-        const std::optional<std::string> bytes = readFile(path);
+        const FileBytes file = readFile(path, arg);
         bool ok = false;
         ordered_json line;
-        if (!bytes) {
-            line = failureJson(name, "cannot read " + arg, false);
+        if (!file.bytes) {
+            line = failureJson(name, file.error, file.formatError);
         } else {
-            line = readOnce(name, *bytes, ok);
+            line = readOnce(name, *file.bytes, ok);
             if (ok && benchRuns)
-                line = benchmark(name, *bytes, *benchRuns);
+                line = benchmark(name, *file.bytes, *benchRuns);
         }
         allRead = allRead && ok;
         std::cout << line.dump(-1, ' ', false, ordered_json::error_handler_t::replace) << '\n';

@@ -115,6 +115,27 @@ inline Bytes chained()
     return bytes;
 }
 
+// Three files back to back whose records all carry developer field 0 of
+// developer 0: the first and the third describe it as power, the second does
+// not, so its record has no power (a description ends with its file).
+inline Bytes chainedDeveloperPower()
+{
+    auto file = [](bool described, std::uint32_t time, unsigned watts) {
+        FitWriter w;
+        if (described) {
+            w.define(13, msg::fieldDescription, {{0, 1, Uint8}, {1, 1, Uint8}, {2, 1, Uint8}, {15, 1, Uint8}});
+            w.data(13, {0u, 0u, unsigned(Uint16), 7u});
+        }
+        w.define(0, msg::record, {{253, 4, Uint32}}, {{0, 2, 0}});
+        w.data(0, {time}, {{Uint16, watts}});
+        return w.file(12);
+    };
+    Bytes bytes = file(true, start, 300);
+    for (const Bytes &more : {file(false, start + 1, 400), file(true, start + 2, 500)})
+        bytes.insert(bytes.end(), more.begin(), more.end());
+    return bytes;
+}
+
 // Distances of 0 m, 1,000.5 m and 900 m with timestamps and no positions.
 inline Bytes distances()
 {
@@ -306,6 +327,7 @@ inline std::vector<Named> all()
         {"compressed-without-reference", compressedWithoutReference()},
         {"developer-power", developerPower()},
         {"chained", chained()},
+        {"chained-developer-power", chainedDeveloperPower()},
         {"distances", distances()},
         {"time-power-distance", timeAndPower(true)},
         {"time-power", timeAndPower(false)},
