@@ -176,7 +176,5 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(Reply)
-
 QTEST_GUILESS_MAIN(ApiCliTest)
 #include "tst_api_cli.moc"

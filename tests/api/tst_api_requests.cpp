@@ -721,7 +721,5 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(Reply)
-
 QTEST_GUILESS_MAIN(ApiRequestsTest)
 #include "tst_api_requests.moc"

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMetaType>
 #include <QObject>
 #include <QUrl>
 
@@ -110,3 +111,7 @@ private:
 };
 
 } // namespace kestrowan::testing
+
+// Tests take replies as data-table columns; declared here, beside the type, so that
+// it comes before any use of the type as a meta-type in every configuration.
+Q_DECLARE_METATYPE(kestrowan::testing::Reply)
