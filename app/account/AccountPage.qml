@@ -23,7 +23,7 @@ Item {
         api: page.api
         onCodeRequested: page.focusCodeWhenIdle = true
         onStateChanged: {
-            if (page.focusCodeWhenIdle && !busy && codeSent) {
+            if (page.focusCodeWhenIdle && !account.busy && account.codeSent) {
                 page.focusCodeWhenIdle = false
                 codeField.forceActiveFocus()
             }

@@ -10,6 +10,29 @@
 using namespace Qt::StringLiterals;
 
 namespace kestrowan {
+namespace {
+
+// Built outside the coroutines: g++ 12 mishandles braced initialiser lists in a
+// coroutine's body.
+Json startBody(const QString &email)
+{
+    return Json::object({{"email", email.toStdString()}});
+}
+
+Json verifyBody(const QString &email, const QString &code)
+{
+    return Json::object({{"email", email.toStdString()}, {"code", code.toStdString()}});
+}
+
+QueryMap registrationsQuery(qint64 offset)
+{
+    return {
+        {QString::fromLatin1(contract::query::limit), QString::fromLatin1(contract::pageSize)},
+        {QString::fromLatin1(contract::query::offset), QString::number(offset)},
+    };
+}
+
+} // namespace
 
 AccountPageState::AccountPageState(QObject *parent)
     : QObject(parent)
@@ -126,7 +149,7 @@ QCoro::Task<> AccountPageState::runAct(Action action)
     if (!self)
         co_return;
     if (failure)
-        m_error = errorMessage(failure);
+        m_error = kestrowan::errorMessage(failure);
     m_busy = false;
     emit stateChanged();
 }
@@ -166,7 +189,7 @@ QCoro::Task<> AccountPageState::runRestore()
     if (!self)
         co_return;
     if (failure)
-        m_error = errorMessage(failure);
+        m_error = kestrowan::errorMessage(failure);
     m_ready = true;
     emit stateChanged();
 }
@@ -175,7 +198,7 @@ QCoro::Task<> AccountPageState::sendCode()
 {
     QPointer<AccountPageState> self(this);
     const QString email = checkedEmail(m_emailText);
-    co_await client().post(QString::fromLatin1(contract::emailStartPath), Json::object({{"email", email.toStdString()}}));
+    co_await client().post(QString::fromLatin1(contract::emailStartPath), startBody(email));
     if (!self)
         co_return;
     m_codeSent = true;
@@ -191,8 +214,7 @@ QCoro::Task<> AccountPageState::verify()
     // The code belongs to the address it was sent to, whatever the field holds now.
     if (!m_sentEmail)
         throw std::logic_error("verify without a sent code");
-    const Json body = Json::object({{"email", m_sentEmail->toStdString()}, {"code", code.toStdString()}});
-    co_await client().post(QString::fromLatin1(contract::emailVerifyPath), body);
+    co_await client().post(QString::fromLatin1(contract::emailVerifyPath), verifyBody(*m_sentEmail, code));
     if (!self)
         co_return;
     co_await refresh(false);
@@ -213,10 +235,7 @@ QCoro::Task<> AccountPageState::refresh(bool more)
     m_user = object(user);
     emit stateChanged();
 
-    const QueryMap query{
-        {QString::fromLatin1(contract::query::limit), QString::fromLatin1(contract::pageSize)},
-        {QString::fromLatin1(contract::query::offset), more ? QString::number(m_nextOffset.value_or(0)) : u"0"_s},
-    };
+    const QueryMap query = registrationsQuery(more ? m_nextOffset.value_or(0) : 0);
     const Json page = co_await client().get(QString::fromLatin1(contract::registrationsPath), query, true);
     if (!self)
         co_return;

@@ -236,7 +236,7 @@ void AccountKeychainTest::noSecretServiceEndsWithTheGenericText()
   <type>session</type>
   <listen>unix:tmpdir=)" + folder.path().toUtf8() + R"(</listen>
   <auth>EXTERNAL</auth>
-  <policy context="default"><allow send_destination="*"/><allow own="*"/></policy>
+  <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
 </busconfig>
 )");
         file.close();

@@ -108,6 +108,7 @@ void AccountStateTest::init()
 {
     m_server = std::make_unique<ScriptedServer>();
     m_storage.entries.clear();
+    m_storage.operations.clear();
     m_storage.failing = false;
     m_api = std::make_unique<KestrowanApi>(m_server->url().toString(),
                                            KestrowanApi::TestSetup{Timeouts{2s, 2s}, &m_storage});
@@ -563,13 +564,15 @@ void AccountStateTest::repliesAfterDisposalChangeNothing()
         state->act(Action::Refresh);
         break;
     }
-    // The screen goes away while the first request is under way.
-    QTRY_COMPARE(m_server->requests().size(), before + 1);
+    // The screen goes away before anything has come back: the first request (or
+    // the secure store's answer) arrives for a screen that is no longer there.
     state.reset();
     QVERIFY(!watched);
-    // The reply comes back and nothing follows from it: no further request.
-    QTest::qWait(300);
-    QCOMPARE(m_server->requests().size(), before + 1);
+    const qsizetype sent = stage == 0 ? 0 : 1;
+    QTRY_COMPARE(m_server->requests().size(), before + sent);
+    // Whatever comes back leads nowhere: no further request.
+    QTest::qWait(500);
+    QCOMPARE(m_server->requests().size(), before + sent);
 }
 
 QTEST_GUILESS_MAIN(AccountStateTest)
