@@ -40,7 +40,8 @@ QtObject {
     // A row's or a button's destination: the registered screen with the service
     // client and the identifier it loads.
     function openDestination(context, api, destination) {
-        if (!destination || !destination.url) {
+        // A URL reaches JavaScript as an object, which is never falsy: compare its text.
+        if (!destination || !destination.url || destination.url.toString() === "") {
             console.warn("openDestination: no page for screen", destination ? destination.screen : destination)
             return Promise.resolve()
         }

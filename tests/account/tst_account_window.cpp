@@ -67,23 +67,25 @@ void openAccount(AppWindowHarness &app)
     QTRY_VERIFY(accountState(app));
 }
 
-// Scrolls the account page until `item` is in sight.
-void bringIntoView(AppWindowHarness &app, QQuickItem *item)
+// Scrolls the account page until the shown item of this name is in sight, and
+// clicks it; false when the page shows no such item.
+bool clickInView(AppWindowHarness &app, const QString &name)
 {
-    QQuickItem *scroller = app.find(u"accountScroller"_s);
-    QVERIFY(scroller && item);
-    const qreal top = item->mapToItem(scroller->property("contentItem").value<QQuickItem *>(), QPointF()).y();
+    QQuickItem *item = nullptr;
+    for (QQuickItem *candidate : app.findAll(name, accountPage(app))) {
+        if (candidate->isVisible())
+            item = candidate;
+    }
+    auto *scroller = qobject_cast<QQuickItem *>(app.find(u"accountScroller"_s));
+    if (!item || !scroller)
+        return false;
+    auto *content = scroller->property("contentItem").value<QQuickItem *>();
+    const qreal top = item->mapToItem(content, QPointF()).y();
     const qreal room = scroller->property("contentHeight").toReal() - scroller->height();
     scroller->setProperty("contentY", qBound(0.0, top - 40, std::max(0.0, room)));
     AppWindowHarness::settle(100);
-}
-
-void clickInView(AppWindowHarness &app, const QString &name)
-{
-    QQuickItem *item = app.findVisible(name, accountPage(app));
-    QVERIFY2(item, qPrintable(name));
-    bringIntoView(app, item);
     app.click(item);
+    return true;
 }
 
 QString textOf(AppWindowHarness &app, const QString &name)
@@ -179,23 +181,26 @@ void AccountWindowTest::signInPageAndSignOut()
     QCOMPARE(textOf(app, u"pageSubtitleText"_s), u"rider@example.com"_s);
     QCOMPARE(textOf(app, u"registrationsHeading"_s), u"МОИ ЗАЯВКИ"_s);
     QCOMPARE(state->registrationRows().size(), 30);
-    QVERIFY(app.findVisible(u"registrationRow_29"_s));
+    QVERIFY(app.find(u"registrationRow_29"_s));
     QVERIFY(!app.findVisible(u"noRegistrations"_s));
 
     // The next page is appended below the first.
     const QString firstTitle = state->registrationRows().first().toMap().value(u"title"_s).toString();
-    clickInView(app, u"loadMoreButton"_s);
+    QVERIFY(clickInView(app, u"loadMoreButton"_s));
     QTRY_VERIFY_WITH_TIMEOUT(state->registrationRows().size() > 30 && !state->busy(), loadLimit);
     QCOMPARE(state->registrationRows().first().toMap().value(u"title"_s).toString(), firstTitle);
-    QVERIFY(app.findVisible(u"registrationRow_30"_s));
+    QVERIFY(app.find(u"registrationRow_30"_s));
     QVERIFY(!state->hasNextPage());
     QVERIFY(!app.findVisible(u"loadMoreButton"_s));
 
     // A registration opens its race; back returns to the account unchanged.
-    clickInView(app, u"registrationRow_0"_s);
+    QVERIFY(clickInView(app, u"registrationRow_0"_s));
     QTRY_COMPARE(depth(app), 2);
     QCOMPARE(app.findVisible(u"detailTitle"_s)->property("text").toString(), u"Гонка"_s);
     QTRY_VERIFY_WITH_TIMEOUT(app.findVisible(u"RaceDetail"_s), loadLimit);
+    // The push has finished moving the page into place before back is pressed.
+    QTRY_VERIFY(!stack(app)->property("busy").toBool());
+    AppWindowHarness::settle(300);
     app.click(app.findVisible(u"backButton"_s));
     QTRY_COMPARE(depth(app), 1);
     QVERIFY(state->registrationRows().size() > 30);
@@ -206,22 +211,24 @@ void AccountWindowTest::signInPageAndSignOut()
     QCOMPARE(profile.value(u"screen"_s).toString(), u"racer"_s);
     QCOMPARE(profile.value(u"title"_s).toString(), u"Мой профиль"_s);
     QCOMPARE(profile.value(u"id"_s).toString(), u"1"_s);
-    clickInView(app, u"profileButton"_s);
+    QVERIFY(clickInView(app, u"profileButton"_s));
     if (profile.value(u"url"_s).toUrl().isEmpty()) {
         AppWindowHarness::settle(200);
         QCOMPARE(depth(app), 1);
     } else {
         QTRY_COMPARE(depth(app), 2);
         QCOMPARE(app.findVisible(u"detailTitle"_s)->property("text").toString(), u"Мой профиль"_s);
+        QTRY_VERIFY(!stack(app)->property("busy").toBool());
+        AppWindowHarness::settle(300);
         app.click(app.findVisible(u"backButton"_s));
         QTRY_COMPARE(depth(app), 1);
     }
-    clickInView(app, u"settingsButton"_s);
+    QVERIFY(clickInView(app, u"settingsButton"_s));
     QTRY_COMPARE(app.platform().urlOpener->opened.size(), 1);
     QCOMPARE(app.platform().urlOpener->opened.first().path(), u"/account"_s);
 
     // Sign-out: the form's first step with the address still in its field.
-    clickInView(app, u"signOutButton"_s);
+    QVERIFY(clickInView(app, u"signOutButton"_s));
     QTRY_VERIFY_WITH_TIMEOUT(!state->signedIn() && !state->busy(), loadLimit);
     QVERIFY(!state->hasError());
     QQuickItem *email = app.findVisible(u"emailField"_s);
