@@ -71,10 +71,8 @@ private slots:
     void restoreFailures();
     void restoreRunsOnce();
 
-    void badAddressSendsNothing_data();
-    void badAddressSendsNothing();
-    void badCodeSendsNothing_data();
-    void badCodeSendsNothing();
+    void badInputSendsNothing_data();
+    void badInputSendsNothing();
     void signInRoad();
     void wrongCodeKeepsTheCodeStep();
     void changeAddressReturnsToTheFirstStep();
@@ -219,50 +217,41 @@ void AccountStateTest::restoreRunsOnce()
     QCOMPARE(m_storage.operations, QStringList{u"read "_s + sessionKey});
 }
 
-void AccountStateTest::badAddressSendsNothing_data()
+void AccountStateTest::badInputSendsNothing_data()
 {
-    QTest::addColumn<QString>("address");
-    QTest::newRow("no dot after @") << u"rider@example"_s;
-    QTest::newRow("two @") << u"rider@x@example.com"_s;
-    QTest::newRow("space inside") << u"ri der@example.com"_s;
+    QTest::addColumn<bool>("codeStep");
+    QTest::addColumn<QString>("typed");
+
+    QTest::newRow("address without a dot after @") << false << u"rider@example"_s;
+    QTest::newRow("address with two @") << false << u"rider@x@example.com"_s;
+    QTest::newRow("address with a space inside") << false << u"ri der@example.com"_s;
+    QTest::newRow("code of five digits") << true << u"12345"_s;
+    QTest::newRow("code of seven characters") << true << u"1234567"_s;
+    QTest::newRow("code with a letter") << true << u"12a456"_s;
 }
 
-void AccountStateTest::badAddressSendsNothing()
+void AccountStateTest::badInputSendsNothing()
 {
-    QFETCH(QString, address);
+    QFETCH(bool, codeStep);
+    QFETCH(QString, typed);
     auto state = makeState();
-    state->setEmailText(address);
-    QVERIFY(state->act(Action::SendCode));
+    if (codeStep) {
+        m_server->enqueue(ok());
+        state->setEmailText(u"rider@example.com"_s);
+        state->act(Action::SendCode);
+        QTRY_VERIFY(state->codeSent() && !state->busy());
+        state->setCodeText(typed);
+    } else {
+        state->setEmailText(typed);
+    }
+    const qsizetype before = m_server->requests().size();
+    QVERIFY(state->act(codeStep ? Action::Verify : Action::SendCode));
     QTRY_VERIFY(!state->busy());
-    QCOMPARE(state->errorMessage(), u"Введите корректный адрес почты."_s);
-    QVERIFY(!state->codeSent());
-    QCOMPARE(state->emailText(), address);
-    QCOMPARE(m_server->requests().size(), 0);
-}
-
-void AccountStateTest::badCodeSendsNothing_data()
-{
-    QTest::addColumn<QString>("code");
-    QTest::newRow("five digits") << u"12345"_s;
-    QTest::newRow("seven characters") << u"1234567"_s;
-    QTest::newRow("a letter") << u"12a456"_s;
-}
-
-void AccountStateTest::badCodeSendsNothing()
-{
-    QFETCH(QString, code);
-    m_server->enqueue(ok());
-    auto state = makeState();
-    state->setEmailText(u"rider@example.com"_s);
-    state->act(Action::SendCode);
-    QTRY_VERIFY(state->codeSent() && !state->busy());
-    state->setCodeText(code);
-    QVERIFY(state->act(Action::Verify));
-    QTRY_VERIFY(!state->busy());
-    QCOMPARE(state->errorMessage(), u"Введите шестизначный код из письма."_s);
-    QVERIFY(state->codeSent());
-    QCOMPARE(state->codeText(), code);
-    QCOMPARE(m_server->requests().size(), 1);
+    QCOMPARE(state->errorMessage(), codeStep ? u"Введите шестизначный код из письма."_s : u"Введите корректный адрес почты."_s);
+    // The step and the typed text stay as they were.
+    QCOMPARE(state->codeSent(), codeStep);
+    QCOMPARE(codeStep ? state->codeText() : state->emailText(), typed);
+    QCOMPARE(m_server->requests().size(), before);
 }
 
 void AccountStateTest::signInRoad()

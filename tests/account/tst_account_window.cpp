@@ -4,6 +4,7 @@
 // second start of the app that is signed in again from the real keyring; with
 // screenshots of the form's four states and the overview in both themes and
 // both layouts.
+#include "AccountContent.h"
 #include "AccountPageState.h"
 #include "AppWindowHarness.h"
 #include "DemoServiceProcess.h"
@@ -14,6 +15,7 @@
 
 #include <QQmlProperty>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 using kestrowan::AccountPageState;
@@ -192,6 +194,14 @@ void AccountWindowTest::signInPageAndSignOut()
     QVERIFY(app.find(u"registrationRow_30"_s));
     QVERIFY(!state->hasNextPage());
     QVERIFY(!app.findVisible(u"loadMoreButton"_s));
+    // The demo rider's registrations show every status line there is.
+    QSet<QString> statuses;
+    for (const kestrowan::Json &registration : state->registrations())
+        statuses << kestrowan::registrationStatus(registration);
+    const QString accepted = u"Заявка принята · оплата: "_s;
+    QCOMPARE(statuses, (QSet<QString>{u"Отменена"_s, u"Оплачена"_s, u"Импортирована организатором"_s, u"Слот зачтён"_s,
+                                      accepted + u"ожидается"_s, accepted + u"не оплачена"_s, accepted + u"оплачена"_s,
+                                      accepted + u"уточняется"_s}));
 
     // A registration opens its race; back returns to the account unchanged.
     QVERIFY(clickInView(app, u"registrationRow_0"_s));
