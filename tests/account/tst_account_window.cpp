@@ -342,6 +342,14 @@ void AccountWindowTest::screenshots()
     QTRY_VERIFY_WITH_TIMEOUT(state->signedIn() && !state->busy(), loadLimit);
     AppWindowHarness::settle(300);
     app.screenshot(u"account-overview-"_s + suffix);
+
+    // A refresh under way: the thin progress bar, the action buttons disabled.
+    QVERIFY(state->act(Action::Refresh));
+    QVERIFY(app.findVisible(u"busyBar"_s));
+    QVERIFY(!app.findVisible(u"refreshButton"_s)->isEnabled());
+    QVERIFY(app.findVisible(u"profileButton"_s)->isEnabled());
+    app.screenshot(u"account-refreshing-"_s + suffix);
+    QTRY_VERIFY_WITH_TIMEOUT(!state->busy(), loadLimit);
 }
 
 QTEST_MAIN(AccountWindowTest)
