@@ -247,6 +247,7 @@ QCoro::Task<> AccountPageState::refresh(bool more)
         m_rows << registrationRow(registration);
         m_registrations.push_back(std::move(registration));
     }
+    emit registrationsChanged();
     try {
         m_nextOffset = registrationsNextOffset(page);
     } catch (...) {
@@ -269,6 +270,7 @@ QCoro::Task<> AccountPageState::signOut()
     m_registrations.clear();
     m_rows.clear();
     m_nextOffset.reset();
+    emit registrationsChanged();
     m_codeSent = false;
     m_sentEmail.reset();
     setCodeText({});

@@ -48,7 +48,7 @@ class AccountPageState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY stateChanged)
     Q_PROPERTY(bool hasProfilePage READ hasProfilePage NOTIFY stateChanged)
     Q_PROPERTY(QVariantMap profileDestination READ profileDestinationVariant NOTIFY stateChanged)
-    Q_PROPERTY(QVariantList registrationRows READ registrationRows NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList registrationRows READ registrationRows NOTIFY registrationsChanged)
     Q_PROPERTY(bool showsEmptyText READ showsEmptyText NOTIFY stateChanged)
 
 public:
@@ -107,6 +107,9 @@ signals:
     void emailTextChanged();
     void codeTextChanged();
     void stateChanged();
+    // The list of registrations changed (apart from it the rows are kept, so that
+    // a busy state does not rebuild them).
+    void registrationsChanged();
     // A code has just been sent: the form now waits for it.
     void codeRequested();
 

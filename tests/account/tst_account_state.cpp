@@ -7,6 +7,7 @@
 #include "ScriptedServer.h"
 #include "SecureSessionStore.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -364,11 +365,15 @@ void AccountStateTest::overlappingActionsAreRefused()
 void AccountStateTest::pagingFollowsNextOffset()
 {
     auto state = signedIn(30, R"("nextOffset":30)");
+    QSignalSpy listChanges(state.get(), &AccountPageState::registrationsChanged);
     m_server->enqueue(profile());
     m_server->enqueue(registrations(30, 5));
     QVERIFY(state->act(Action::LoadMore));
+    // Starting an action leaves the shown rows alone.
+    QCOMPARE(listChanges.size(), 0);
     QTRY_VERIFY(!state->busy());
     QVERIFY(!state->hasError());
+    QCOMPARE(listChanges.size(), 1);
     const auto &requests = m_server->requests();
     QCOMPARE(requests.size(), 4);
     QCOMPARE(requests[2].path, "/api/account/me");
@@ -493,9 +498,11 @@ void AccountStateTest::signOutReturnsToTheForm()
 void AccountStateTest::failedSignOutKeepsEverything()
 {
     auto state = signedIn(3, R"("nextOffset":3)");
+    QSignalSpy listChanges(state.get(), &AccountPageState::registrationsChanged);
     m_server->enqueue(Reply::json(500, R"({"ok":false})"));
     state->act(Action::SignOut);
     QTRY_VERIFY(!state->busy());
+    QCOMPARE(listChanges.size(), 0);
     QCOMPARE(state->errorMessage(), u"Не удалось загрузить данные (500)."_s);
     QVERIFY(state->signedIn());
     QCOMPARE(state->registrations().size(), size_t(3));
