@@ -40,8 +40,7 @@ QtObject {
     // A row's or a button's destination: the registered screen with the service
     // client and the identifier it loads.
     function openDestination(context, api, destination) {
-        // A URL reaches JavaScript as an object, which is never falsy: compare its text.
-        if (!destination || !destination.url || destination.url.toString() === "") {
+        if (!destination || !destination.url) {
             console.warn("openDestination: no page for screen", destination ? destination.screen : destination)
             return Promise.resolve()
         }
