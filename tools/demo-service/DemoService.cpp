@@ -149,11 +149,18 @@ HttpResponse sitePage(const QString &path)
     return {200, "text/html; charset=utf-8", html.toUtf8(), {}};
 }
 
+bool isBareAccount(const QString &email)
+{
+    return email.startsWith(u"anon"_s);
+}
+
 // Every address signs in as the demo rider, except addresses that begin with
-// "new", which get a fresh account with no racer page and no registrations.
+// "new", which get a fresh account with no name, no racer page and no
+// registrations, and addresses that begin with "anon", which get an account whose
+// profile gives nothing but its number (no name, no e-mail, no "racer_id").
 bool isFreshAccount(const QString &email)
 {
-    return email.startsWith(u"new"_s);
+    return email.startsWith(u"new"_s) || isBareAccount(email);
 }
 
 } // namespace
@@ -423,8 +430,10 @@ QString DemoService::signedInEmail(const HttpRequest &request) const
 Json DemoService::me(const HttpRequest &request) const
 {
     const QString email = signedInEmail(request);
-    Json user = {{"id", isFreshAccount(email) ? 502 : 501}};
-    if (isFreshAccount(email)) {
+    Json user = {{"id", isBareAccount(email) ? 503 : isFreshAccount(email) ? 502 : 501}};
+    if (isBareAccount(email)) {
+        // Nothing beyond the number.
+    } else if (isFreshAccount(email)) {
         user["email"] = email.toStdString();
         user["racer_id"] = nullptr;
     } else {
