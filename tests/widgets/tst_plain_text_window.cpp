@@ -74,8 +74,9 @@ void PlainTextWindowTest::replyMarkupIsShownLiterally()
     QCOMPARE(organizerLabel->property("lineCount").toInt(), 2);
     QVERIFY(app.findText(u"<U>О ГОНКЕ</U>"_s));
     QVERIFY(app.findText(u"• "_s + image));
-    QQuickItem *pageTitle = app.findVisible(u"pageTitleText"_s);
-    QCOMPARE(pageTitle->property("text").toString(), title.toUpper());
+    // The race page's own heading, not the calendar's beneath it.
+    auto *page = app.find(u"navigation"_s)->property("currentItem").value<QQuickItem *>();
+    QCOMPARE(app.find(u"pageTitleText"_s, page)->property("text").toString(), title.toUpper());
     app.screenshot(u"plain-text-detail"_s);
 
     // Give a fetch every chance to start: none does.
