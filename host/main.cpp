@@ -14,6 +14,8 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrowan"));
     QApplication::setApplicationDisplayName(QStringLiteral("КЕСТРОВАН"));
+    // Matches the installed desktop entry, so that docks show its name and icon.
+    QApplication::setDesktopFileName(QStringLiteral("example.kestrowan.Desktop"));
     QApplication::setQuitOnLastWindowClosed(true);
 
     QQmlApplicationEngine engine;

@@ -1,10 +1,7 @@
 #include "KestrowanAppState.h"
 
 #include "KestrowanApi.h"
-
-#include <QEvent>
-#include <QGuiApplication>
-#include <QPalette>
+#include "SystemAppearance.h"
 
 namespace kestrowan {
 namespace {
@@ -24,16 +21,17 @@ void KestrowanAppState::useBaseUrlForTests(const QString &baseUrl)
 
 KestrowanAppState::KestrowanAppState(QObject *parent)
     : QObject(parent)
+    , m_systemAppearance(new SystemAppearance(this))
 {
-    readSystemAppearance();
-    // Qt 6.4 has no colour-scheme hint; the desktop's palette tells light from dark.
-    qApp->installEventFilter(this);
+    connect(m_systemAppearance, &SystemAppearance::darkChanged, this, [this] {
+        emit systemDarkChanged();
+        if (m_themeMode == ThemeMode::System)
+            emit darkChanged();
+    });
 }
 
 KestrowanAppState::~KestrowanAppState()
 {
-    if (qApp)
-        qApp->removeEventFilter(this);
     // The root's disposal closes the HTTP client.
     if (m_api)
         m_api->close();
@@ -67,27 +65,12 @@ bool KestrowanAppState::dark() const
     case ThemeMode::System:
         break;
     }
-    return m_systemDark;
+    return systemDark();
 }
 
-bool KestrowanAppState::eventFilter(QObject *watched, QEvent *event)
+bool KestrowanAppState::systemDark() const
 {
-    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
-        readSystemAppearance();
-    return QObject::eventFilter(watched, event);
-}
-
-void KestrowanAppState::readSystemAppearance()
-{
-    const QColor window = QGuiApplication::palette().color(QPalette::Window);
-    const bool systemDark = window.lightness() < 128;
-    if (systemDark == m_systemDark)
-        return;
-    const bool wasDark = dark();
-    m_systemDark = systemDark;
-    emit systemDarkChanged();
-    if (dark() != wasDark)
-        emit darkChanged();
+    return m_systemAppearance->dark();
 }
 
 } // namespace kestrowan

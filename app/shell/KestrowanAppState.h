@@ -7,6 +7,7 @@
 namespace kestrowan {
 
 class KestrowanApi;
+class SystemAppearance;
 
 // The application root's state: the one service client of the run and the theme
 // mode. The mode lives in memory only, so every start begins with System.
@@ -34,7 +35,7 @@ public:
     ThemeMode themeMode() const { return m_themeMode; }
     void setThemeMode(ThemeMode mode);
 
-    bool systemDark() const { return m_systemDark; }
+    bool systemDark() const;
     bool dark() const;
 
 signals:
@@ -42,15 +43,10 @@ signals:
     void systemDarkChanged();
     void darkChanged();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    void readSystemAppearance();
-
     KestrowanApi *m_api = nullptr;
+    SystemAppearance *m_systemAppearance = nullptr;
     ThemeMode m_themeMode = ThemeMode::System;
-    bool m_systemDark = false;
 };
 
 } // namespace kestrowan

@@ -5,7 +5,14 @@ list(APPEND KESTROWAN_APP_SOURCES
   shell/ApiType.h
   shell/KestrowanAppState.cpp shell/KestrowanAppState.h
   shell/DesktopShellState.cpp shell/DesktopShellState.h
+  shell/SystemAppearance.cpp shell/SystemAppearance.h
 )
+# On Linux the desktop's light/dark preference comes from the desktop portal over D-Bus.
+if(UNIX AND NOT APPLE)
+  find_package(Qt6 REQUIRED COMPONENTS DBus)
+  list(APPEND KESTROWAN_APP_LIBRARIES Qt6::DBus)
+  target_compile_definitions(kestrowan_app PUBLIC KESTROWAN_DESKTOP_PORTAL=1)
+endif()
 set_source_files_properties(shell/Icons.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 list(APPEND KESTROWAN_APP_QML
   shell/KestrowanApp.qml
