@@ -1,20 +1,27 @@
 #pragma once
 
+#include "Monotonic.h"
+
 #include <QQuickWindow>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <functional>
 #include <string>
 
 // Reports the first frame of a window that shows what `ready` asks for, then ends
-// the process: one line on standard output, "<CLOCK_MONOTONIC at the frame, ns>
-// <peak resident memory so far, KiB>". The bench driver takes its own clock just
-// before it starts the process, so the difference is the time from process start.
+// the process: one line on standard output, "<frame> <peak resident memory so far,
+// KiB> <main> <loaded>", the three moments in CLOCK_MONOTONIC nanoseconds: the
+// frame, the entry of main() and the end of the QML loading. The bench driver takes
+// its own clock just before it starts the process, so the differences are times
+// from process start.
 namespace kestrowan::bench {
+
+// Taken where the probes' main() begins and where their QML is loaded.
+inline long long mainEntered = 0;
+inline long long qmlLoaded = 0;
 
 inline long peakResidentKiB()
 {
@@ -42,10 +49,8 @@ inline void reportFirstFrame(QQuickWindow &window, std::function<bool()> ready)
         [] {
             if (!armed.load())
                 return;
-            timespec now{};
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            std::printf("%lld %ld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
-                        peakResidentKiB());
+            const long long frame = monotonicNs();
+            std::printf("%lld %ld %lld %lld\n", frame, peakResidentKiB(), mainEntered, qmlLoaded);
             std::fflush(stdout);
             std::_Exit(0);
         },

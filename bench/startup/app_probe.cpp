@@ -31,12 +31,14 @@ QQuickItem *findShown(QQuickItem *item, const QString &name)
 
 int main(int argc, char *argv[])
 {
+    kestrowan::bench::mainEntered = kestrowan::bench::monotonicNs();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrowan"));
     QApplication::setApplicationDisplayName(QStringLiteral("КЕСТРОВАН"));
 
     QQmlApplicationEngine engine;
     QQuickWindow *window = kestrowan::startApp(engine);
+    kestrowan::bench::qmlLoaded = kestrowan::bench::monotonicNs();
     if (!window)
         return 1;
     kestrowan::placeMainWindow(*window);

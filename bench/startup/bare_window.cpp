@@ -8,6 +8,7 @@
 
 int main(int argc, char *argv[])
 {
+    kestrowan::bench::mainEntered = kestrowan::bench::monotonicNs();
     QGuiApplication application(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QQmlApplicationEngine engine;
@@ -23,6 +24,7 @@ int main(int argc, char *argv[])
             BusyIndicator { anchors.centerIn: parent; running: true }
         }
     )");
+    kestrowan::bench::qmlLoaded = kestrowan::bench::monotonicNs();
     auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (!window)
         return 1;
