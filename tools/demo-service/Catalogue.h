@@ -39,6 +39,8 @@ public:
         bool participantsListed = false;
         Json participants = Json::array();
         bool hasResults = false;
+        // Listed among the protocols before its races are published.
+        bool protocolAnnounced = false;
         std::vector<std::string> distances;
         std::vector<Race> races;
         // Stages of a series publish their results in the series archive.
