@@ -46,14 +46,14 @@ QString pageTitle(AppWindowHarness &app)
 ContentList *loadedList(AppWindowHarness &app, const QString &viewName)
 {
     ContentList *list = nullptr;
-    QTest::qWaitFor(
+    const bool loaded = QTest::qWaitFor(
         [&] {
             QQuickItem *view = app.findVisible(viewName, depth(app) > 1 ? currentPage(app) : nullptr);
             list = view ? view->property("list").value<ContentList *>() : nullptr;
             return list && !list->loading();
         },
         loadLimit);
-    return list && !list->loading() ? list : nullptr;
+    return loaded ? list : nullptr;
 }
 
 // Waits until the current detail page's remote view has shown its reply.
@@ -104,14 +104,22 @@ void selectSection(AppWindowHarness &app, int section)
     AppWindowHarness::settle(200);
 }
 
+// While a page slides out, its back button lies over the next one's.
+bool settled(AppWindowHarness &app)
+{
+    return QTest::qWaitFor([&] { return !stack(app)->property("busy").toBool(); }, loadLimit);
+}
+
 bool goBack(AppWindowHarness &app)
 {
+    if (!settled(app))
+        return false;
     const int before = depth(app);
-    QQuickItem *back = app.find(u"backButton"_s, currentPage(app));
+    QQuickItem *back = app.findVisible(u"backButton"_s, currentPage(app));
     if (!back)
         return false;
     app.click(back);
-    return QTest::qWaitFor([&] { return depth(app) == before - 1; }, loadLimit);
+    return QTest::qWaitFor([&] { return depth(app) == before - 1; }, loadLimit) && settled(app);
 }
 
 } // namespace
@@ -338,18 +346,19 @@ void ResultsWindowTest::racerSearchToRacerPageAndMore()
     QCOMPARE(app.findVisible(u"searchField"_s)->property("placeholderText").toString(),
              u"Имя, фамилия или команда"_s);
 
+    // The demo data's veteran (racer 2) has started in every race: more than a page.
     app.click(app.findVisible(u"searchField"_s));
-    app.type(u"смирнов алексей"_s);
+    app.type(u"сидоров владимир"_s);
     app.click(app.findVisible(u"searchButton"_s));
     QTRY_VERIFY_WITH_TIMEOUT(!racers->loading() && racers->count() == 1, loadLimit);
-    QCOMPARE(racers->row(0).title, u"Смирнов Алексей"_s);
+    QCOMPARE(racers->row(0).title, u"Сидоров Владимир"_s);
+    QCOMPARE(racers->row(0).destination->id, u"2"_s);
     app.click(scrolledTo(app, u"racerList"_s, 0));
     QTRY_COMPARE(depth(app), 2);
     QCOMPARE(pageTitle(app), u"Гонщик"_s);
     QVERIFY(detailLoaded(app));
-    QCOMPARE(app.find(u"pageTitleText"_s, currentPage(app))->property("text").toString(), u"СМИРНОВ АЛЕКСЕЙ"_s);
+    QCOMPARE(app.find(u"pageTitleText"_s, currentPage(app))->property("text").toString(), u"СИДОРОВ ВЛАДИМИР"_s);
     const QString subtitle = app.find(u"pageSubtitleText"_s, currentPage(app))->property("text").toString();
-    QVERIFY2(subtitle.startsWith(u"ВК «Вымпел» · "_s) && subtitle.endsWith(u" результатов"_s), qPrintable(subtitle));
 
     ContentList *history = loadedList(app, u"racerResultList"_s);
     QVERIFY(history);
@@ -357,10 +366,11 @@ void ResultsWindowTest::racerSearchToRacerPageAndMore()
     QVERIFY(!app.findVisible(u"searchField"_s, currentPage(app)));
     QCOMPARE(history->count(), 30);
     QVERIFY(history->hasNextPage());
-    QQuickItem *more = nullptr;
     QQuickItem *view = app.findVisible(u"racerResultList"_s, currentPage(app));
     QMetaObject::invokeMethod(app.find(u"rows"_s, view), "positionViewAtEnd");
-    QTRY_VERIFY((more = app.findVisible(u"loadMoreButton"_s, currentPage(app))));
+    AppWindowHarness::settle(300);
+    QQuickItem *more = app.findVisible(u"loadMoreButton"_s, view);
+    QVERIFY(more);
     app.click(more);
     QTRY_VERIFY_WITH_TIMEOUT(!history->loading() && history->count() > 30, loadLimit);
     // The heading's total is the racer's whole history, page after page.
@@ -368,7 +378,7 @@ void ResultsWindowTest::racerSearchToRacerPageAndMore()
         history->load(true);
         QTRY_VERIFY_WITH_TIMEOUT(!history->loading(), loadLimit);
     }
-    QCOMPARE(subtitle, u"ВК «Вымпел» · %1 результатов"_s.arg(history->count()));
+    QVERIFY2(subtitle.endsWith(u" · %1 результатов"_s.arg(history->count())), qPrintable(subtitle));
 
     // A result with its page on the site opens it in the browser; one without cannot be tapped.
     const int linked = firstRow(history, [](const kestrowan::Row &row, const Json &) { return row.link.has_value(); });

@@ -213,6 +213,8 @@ void Catalogue::makeEvents()
         ids.resize(60);
         if (cup.category == "gravel")
             ids.front() = demoRacerId;
+        if (std::find(ids.begin(), ids.end(), veteranRacerId) == ids.end())
+            ids.back() = veteranRacerId;
         _seriesPools.push_back(ids);
 
         for (int season = 0; season < 2; ++season) {
@@ -264,6 +266,9 @@ std::vector<Catalogue::Entrant> Catalogue::makeRoster(unsigned long long seed, i
         ids[size_t(dice.below(int(ids.size())))] = demoRacerId;
     else if (!demoShouldRide && demoRides && !pool)
         ids.erase(std::find(ids.begin(), ids.end(), demoRacerId));
+    // The veteran comes last, so that nobody else's start changes for him.
+    if (std::find(ids.begin(), ids.end(), veteranRacerId) == ids.end())
+        ids.push_back(veteranRacerId);
 
     std::set<std::string> names;
     for (const Person &person : _people)
@@ -273,7 +278,7 @@ std::vector<Catalogue::Entrant> Catalogue::makeRoster(unsigned long long seed, i
         Entrant entrant;
         entrant.person = _people[size_t(id - 1)];
         // About one in ten starters is a guest who has no page in the racer catalogue.
-        if (id != demoRacerId && dice.chance(0.1)) {
+        if (id != demoRacerId && id != veteranRacerId && dice.chance(0.1)) {
             Person guest;
             guest.female = dice.chance(0.3);
             do {
