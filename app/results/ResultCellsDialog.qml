@@ -39,9 +39,11 @@ Dialog {
         Accessible.name: text
     }
 
-    contentItem: Flickable {
+    // The dialog sizes itself to this one child.
+    Flickable {
         id: scroller
         objectName: "resultCellsScroller"
+        anchors.fill: parent
         implicitWidth: 520
         implicitHeight: Math.min(column.height, Math.max(120, (dialog.parent ? dialog.parent.height : 600) - 220))
         contentHeight: column.height

@@ -48,7 +48,7 @@ ItemDelegate {
             font.weight: row.displayLeading ? Font.Bold : 800
             color: Theme.ink
             Layout.minimumWidth: 48
-            Layout.maximumWidth: row.displayLeading ? 48 : Number.POSITIVE_INFINITY
+            Layout.preferredWidth: row.displayLeading ? 48 : -1
             horizontalAlignment: row.displayLeading ? Text.AlignHCenter : Text.AlignLeft
             elide: row.displayLeading ? Text.ElideRight : Text.ElideNone
         }

@@ -131,6 +131,7 @@ private slots:
 
     void catalogueToArchiveToTableToRacer();
     void racePageToProtocolToTableToCells();
+    void protocolNotPublishedYet();
     void racerSearchToRacerPageAndMore();
     void screenshots_data();
     void screenshots();
@@ -332,6 +333,31 @@ void ResultsWindowTest::racePageToProtocolToTableToCells()
     QCOMPARE(depth(app), 4);
 }
 
+void ResultsWindowTest::protocolNotPublishedYet()
+{
+    AppWindowHarness app(m_service->baseUrl());
+    selectSection(app, 1);
+    ContentList *catalogue = loadedList(app, u"protocolList"_s);
+    QVERIFY(catalogue);
+    const auto withoutRaces = [](const kestrowan::Row &row, const Json &) {
+        return row.destination && row.destination->screen == u"protocol"_s && row.subtitle.endsWith(u"Заездов: 0"_s);
+    };
+    int index = firstRow(catalogue, withoutRaces);
+    while (index < 0 && catalogue->hasNextPage()) {
+        catalogue->load(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!catalogue->loading(), loadLimit);
+        index = firstRow(catalogue, withoutRaces);
+    }
+    QVERIFY2(index >= 0, "no protocol without races in the catalogue");
+    app.click(scrolledTo(app, u"protocolList"_s, index));
+    QTRY_COMPARE(depth(app), 2);
+    QVERIFY(detailLoaded(app));
+    QQuickItem *note = app.findVisible(u"protocolUnpublished"_s, currentPage(app));
+    QVERIFY(note);
+    QCOMPARE(note->property("text").toString(), u"Протокол пока не опубликован."_s);
+    QVERIFY(!app.find(u"raceRow_0"_s, currentPage(app)));
+}
+
 void ResultsWindowTest::racerSearchToRacerPageAndMore()
 {
     AppWindowHarness app(m_service->baseUrl());
@@ -450,12 +476,16 @@ void ResultsWindowTest::screenshots()
     QVERIFY(racers);
     AppWindowHarness::settle(300);
     app.screenshot(u"racers-catalogue-"_s + suffix);
-    // A racer with a long biography, to show it cut at four lines.
-    const int racer = firstRow(racers, [](const kestrowan::Row &row, const Json &) {
-        return row.destination && row.destination->id == u"7"_s;
-    });
-    app.click(scrolledTo(app, u"racerList"_s, racer >= 0 ? racer : 0));
+    // The demo data's racer with the long biography, to show it cut at four lines.
+    racers->setSearchText(u"Павлов Владимир"_s);
+    racers->load(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!racers->loading() && racers->count() > 0, loadLimit);
+    app.click(scrolledTo(app, u"racerList"_s, 0));
     QVERIFY(detailLoaded(app));
+    QQuickItem *bio = app.findVisible(u"racerBio"_s, currentPage(app));
+    QVERIFY(bio);
+    QVERIFY(bio->property("truncated").toBool());
+    QCOMPARE(bio->property("lineCount").toInt(), 4);
     QVERIFY(loadedList(app, u"racerResultList"_s));
     AppWindowHarness::settle(300);
     app.screenshot(u"racers-racer-"_s + suffix);
