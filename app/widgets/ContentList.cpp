@@ -240,6 +240,12 @@ QVariant ContentList::data(const QModelIndex &index, int role) const
         return row.destination ? QVariant(toVariant(*row.destination)) : QVariant();
     case LinkRole:
         return row.link ? QVariant(*row.link) : QVariant();
+    case DisplayLeadingRole:
+        return row.displayLeading;
+    case TrailingTextRole:
+        return row.trailingText;
+    case SheetRole:
+        return row.sheet ? QVariant(toVariant(*row.sheet)) : QVariant();
     default:
         return {};
     }
@@ -255,6 +261,9 @@ QHash<int, QByteArray> ContentList::roleNames() const
         {TappableRole, "tappable"},
         {DestinationRole, "destination"},
         {LinkRole, "link"},
+        {DisplayLeadingRole, "displayLeading"},
+        {TrailingTextRole, "trailingText"},
+        {SheetRole, "sheet"},
     };
 }
 

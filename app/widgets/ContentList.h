@@ -64,6 +64,9 @@ public:
         TappableRole,
         DestinationRole,
         LinkRole,
+        DisplayLeadingRole,
+        TrailingTextRole,
+        SheetRole,
     };
 
     static constexpr int pageSize = 30;

@@ -24,6 +24,10 @@ Item {
 
     readonly property alias list: list
 
+    // A row without a page or link was tapped: its sheet of lines, for the screen
+    // to show in a dialog.
+    signal sheetRequested(var sheet)
+
     ContentList {
         id: list
         objectName: "contentList"
@@ -103,10 +107,13 @@ Item {
             required property string title
             required property string subtitle
             required property string leading
+            required property bool displayLeading
+            required property string trailingText
             required property string trailing
             required property bool tappable
             required property var destination
             required property var link
+            required property var sheet
 
             width: rows.width
 
@@ -118,6 +125,8 @@ Item {
                 title: entry.title
                 subtitle: entry.subtitle
                 leading: entry.leading
+                displayLeading: entry.displayLeading
+                trailingText: entry.trailingText
                 trailing: entry.trailing
                 tappable: entry.tappable
                 onTapped: {
@@ -125,6 +134,8 @@ Item {
                         Navigation.openDestination(view, view.api, entry.destination)
                     else if (entry.link !== undefined && entry.link !== null)
                         Navigation.openLink(view, entry.link)
+                    else if (entry.sheet)
+                        view.sheetRequested(entry.sheet)
                 }
             }
             Divider { width: parent.width }

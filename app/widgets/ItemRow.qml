@@ -13,6 +13,10 @@ ItemDelegate {
     property string title
     property string subtitle
     property string leading
+    // The leading text in the display face at size 24, in a box 48 wide (a place).
+    property bool displayLeading: false
+    // Bold text at the trailing end, right-aligned; may hold a line break.
+    property string trailingText
     // "arrow", "external" or "" (nothing at the end)
     property string trailing: "arrow"
     property bool tappable: true
@@ -39,10 +43,14 @@ ItemDelegate {
             textFormat: Text.PlainText
             visible: row.leading.length > 0
             text: row.leading
-            font.pixelSize: 18
-            font.weight: 800
+            font.family: row.displayLeading ? Theme.displayFont : row.font.family
+            font.pixelSize: row.displayLeading ? 24 : 18
+            font.weight: row.displayLeading ? Font.Bold : 800
             color: Theme.ink
             Layout.minimumWidth: 48
+            Layout.preferredWidth: row.displayLeading ? 48 : -1
+            horizontalAlignment: row.displayLeading ? Text.AlignHCenter : Text.AlignLeft
+            elide: row.displayLeading ? Text.ElideRight : Text.ElideNone
         }
         Column {
             Layout.fillWidth: true
@@ -68,6 +76,18 @@ ItemDelegate {
                 color: Theme.inkAlpha(0.8)
                 wrapMode: Text.Wrap
             }
+        }
+        Label {
+            objectName: "rowTrailingText"
+            visible: row.trailingText.length > 0
+            text: row.trailingText
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignRight
+            font.pixelSize: 16
+            font.weight: Font.Bold
+            lineHeightMode: Text.FixedHeight
+            lineHeight: 16 * 1.3
+            color: Theme.ink
         }
         AppIcon {
             visible: row.trailing.length > 0

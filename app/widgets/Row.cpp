@@ -29,16 +29,27 @@ QVariantMap toVariant(const Destination &destination)
     };
 }
 
+QVariantMap toVariant(const Sheet &sheet)
+{
+    return {
+        {u"title"_s, sheet.title},
+        {u"lines"_s, sheet.lines},
+    };
+}
+
 QVariantMap toVariant(const Row &row)
 {
     return {
         {u"title"_s, row.title},
         {u"subtitle"_s, row.subtitle},
         {u"leading"_s, row.leading},
+        {u"displayLeading"_s, row.displayLeading},
+        {u"trailingText"_s, row.trailingText},
         {u"trailing"_s, trailingName(row.trailing)},
         {u"tappable"_s, row.tappable()},
         {u"destination"_s, row.destination ? QVariant(toVariant(*row.destination)) : QVariant()},
         {u"link"_s, row.link ? QVariant(*row.link) : QVariant()},
+        {u"sheet"_s, row.sheet ? QVariant(toVariant(*row.sheet)) : QVariant()},
     };
 }
 

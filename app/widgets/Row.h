@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <optional>
@@ -20,17 +21,30 @@ struct Destination {
 // What a row shows at its trailing end.
 enum class Trailing { None, Arrow, External };
 
-// One list row as a screen's builder describes it. A row with neither a
-// destination nor a link does nothing on tap.
+// Text lines that a tap shows in a modal dialog, where a row has no page of its own.
+struct Sheet {
+    QString title;
+    QStringList lines;
+
+    bool operator==(const Sheet &) const = default;
+};
+
+// One list row as a screen's builder describes it. A row with no destination,
+// link or sheet does nothing on tap.
 struct Row {
     QString title;
     QString subtitle;
     QString leading;
+    // The leading text in the display face at size 24 (a finishing place).
+    bool displayLeading = false;
+    // Bold text at the trailing end, before the icon; may hold a line break.
+    QString trailingText;
     Trailing trailing = Trailing::None;
     std::optional<Destination> destination;
     std::optional<QString> link;
+    std::optional<Sheet> sheet;
 
-    bool tappable() const { return destination.has_value() || link.has_value(); }
+    bool tappable() const { return destination.has_value() || link.has_value() || sheet.has_value(); }
     bool operator==(const Row &) const = default;
 };
 
@@ -38,6 +52,7 @@ struct Row {
 // text, empty for a screen that is not part of the program (a QUrl reaches
 // JavaScript as an object, which is truthy even when the address is empty).
 QVariantMap toVariant(const Destination &destination);
+QVariantMap toVariant(const Sheet &sheet);
 QVariantMap toVariant(const Row &row);
 QString trailingName(Trailing trailing);
 

@@ -1,6 +1,7 @@
 // The demo service as its clients meet it: the real executable on a free port,
 // spoken to over HTTP.
 
+#include <QDate>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
@@ -12,6 +13,9 @@
 #include <QTest>
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <functional>
 
 using Json = nlohmann::ordered_json;
 using namespace Qt::Literals::StringLiterals;
@@ -64,6 +68,11 @@ private slots:
     void categoryFilter_data();
     void categoryFilter();
     void participantsSearchIgnoresCase();
+    void protocolCatalogueAndPages();
+    void archivePagesAndTables();
+    void resultShapes();
+    void racerCatalogueLayout();
+    void racerPages();
     void unknownAddressesAnswer404_data();
     void unknownAddressesAnswer404();
     void signInSessionAndSignOut();
@@ -72,6 +81,9 @@ private slots:
     void stopsCleanlyOnTerminate();
 
 private:
+    // Every item of a paged list, following "nextOffset" from the first page; null
+    // when a page fails.
+    Json readAll(const QByteArray &path, const char *itemsKey);
     Reply send(const QByteArray &method, const QByteArray &pathAndQuery, const QByteArray &cookie = {},
                const Json &body = nullptr);
     Reply get(const QByteArray &pathAndQuery, const QByteArray &cookie = {}) { return send("GET", pathAndQuery, cookie); }
@@ -259,6 +271,298 @@ void DemoServiceTest::participantsSearchIgnoresCase()
     QCOMPARE(nobody.status, 200);
     QVERIFY(nobody.body["participants"].empty());
     QVERIFY(nobody.body["page"]["hasMore"] == Json(false));
+}
+
+Json DemoServiceTest::readAll(const QByteArray &path, const char *itemsKey)
+{
+    Json all = Json::array();
+    const QByteArray separator = path.contains('?') ? "&" : "?";
+    int offset = 0;
+    for (int pages = 0; pages < 100; ++pages) {
+        Reply reply = get(path + separator + "limit=100&offset=" + QByteArray::number(offset));
+        if (reply.status != 200 || !reply.body[itemsKey].is_array())
+            return nullptr;
+        for (const Json &item : reply.body[itemsKey])
+            all.push_back(item);
+        const Json &page = reply.body["page"];
+        if (page["hasMore"] != Json(true))
+            return all;
+        offset = page["nextOffset"].get<int>();
+    }
+    return nullptr;
+}
+
+// The results catalogue holds archives and event protocols; every protocol it
+// lists answers with its races, and every race's result path answers with as
+// many results as the protocol says. Among them: a protocol without races and
+// protocols of series stages, whose results live in the series archive.
+void DemoServiceTest::protocolCatalogueAndPages()
+{
+    const Json entries = readAll("/api/app/protocols", "items");
+    QVERIFY(entries.is_array());
+    QVERIFY(entries.size() > 30);
+    int archives = 0;
+    int withoutRaces = 0;
+    int seriesStages = 0;
+    int eventProtocols = 0;
+    for (const Json &entry : entries) {
+        QVERIFY(hasCyrillic(entry["title"]));
+        QVERIFY(entry["resultCount"].is_number_integer() && entry["raceCount"].is_number_integer());
+        if (entry["type"] == "archive") {
+            ++archives;
+            QVERIFY(entry["slug"].is_string());
+            QVERIFY(entry["years"].is_array() && entry["years"].size() >= 2);
+            continue;
+        }
+        QVERIFY(entry["type"] == "event");
+        QVERIFY(QDate::fromString(text(entry["startDate"]), Qt::ISODate).isValid());
+        const QByteArray id = QByteArray::number(entry["eventId"].get<int>());
+        Reply protocol = get("/api/app/protocols/events/" + id);
+        QCOMPARE(protocol.status, 200);
+        QVERIFY(protocol.body["event"]["title"] == entry["title"]);
+        const Json &races = protocol.body["races"];
+        QVERIFY(races.is_array());
+        QCOMPARE(races.size(), entry["raceCount"].get<size_t>());
+        if (races.empty()) {
+            ++withoutRaces;
+            continue;
+        }
+        // The first few protocols of each kind are read down to their results.
+        const bool stage = protocol.body["source"] == "series_archive";
+        int &read = stage ? seriesStages : eventProtocols;
+        if (++read > 3)
+            continue;
+        size_t results = 0;
+        for (const Json &race : races) {
+            QVERIFY(race["title"].is_string());
+            QByteArray path;
+            if (stage) {
+                const Json &archive = protocol.body["archive"];
+                path = "/api/app/protocols/archives/" + QByteArray::fromStdString(archive["slug"].get<std::string>())
+                       + "/" + QByteArray::number(archive["year"].get<int>()) + "/"
+                       + QByteArray::number(race["index"].get<int>());
+            } else {
+                path = "/api/app/protocols/events/" + id + "/races/" + QByteArray::number(race["id"].get<int>())
+                       + "/results";
+            }
+            const Json table = readAll(path, "results");
+            QVERIFY2(table.is_array(), path.constData());
+            QCOMPARE(table.size(), race["resultCount"].get<size_t>());
+            results += table.size();
+        }
+        QCOMPARE(results, entry["resultCount"].get<size_t>());
+    }
+    QVERIFY(archives >= 1);
+    QVERIFY2(withoutRaces >= 1, "no protocol without races");
+    QVERIFY2(seriesStages >= 1, "no protocol of a series stage");
+    QVERIFY(eventProtocols >= 1);
+
+    Reply search = get("/api/app/protocols?limit=30&offset=0&search=" + formEncoded(u"кубок"_s));
+    QCOMPARE(search.status, 200);
+    QVERIFY(!search.body["items"].empty());
+    for (const Json &entry : search.body["items"])
+        QVERIFY(text(entry["title"]).contains(u"кубок"_s, Qt::CaseInsensitive));
+}
+
+// Archives list their seasons newest first, each with its tables; one season has
+// no tables yet, and every table's path answers with its results.
+void DemoServiceTest::archivePagesAndTables()
+{
+    Reply catalogue = get("/api/app/protocols?limit=100&offset=0");
+    QCOMPARE(catalogue.status, 200);
+    int emptySeasons = 0;
+    int archives = 0;
+    QByteArray someSlug;
+    for (const Json &entry : catalogue.body["items"]) {
+        if (entry["type"] != "archive")
+            continue;
+        ++archives;
+        const QByteArray slug = QByteArray::fromStdString(entry["slug"].get<std::string>());
+        someSlug = slug;
+        Reply archive = get("/api/app/protocols/archives/" + slug);
+        QCOMPARE(archive.status, 200);
+        QVERIFY(archive.body["title"] == entry["title"]);
+        const Json &years = archive.body["years"];
+        QVERIFY(years.is_array() && years.size() >= 2);
+        Json seasons = Json::array();
+        size_t results = 0;
+        size_t tables = 0;
+        for (const Json &season : years) {
+            seasons.push_back(season["year"]);
+            QVERIFY(season["tables"].is_array());
+            if (season["tables"].empty())
+                ++emptySeasons;
+            for (const Json &table : season["tables"]) {
+                QVERIFY(hasCyrillic(table["title"]));
+                const QByteArray path = "/api/app/protocols/archives/" + slug + "/"
+                                        + QByteArray::number(season["year"].get<int>()) + "/"
+                                        + QByteArray::number(table["index"].get<int>());
+                const Json rows = readAll(path, "results");
+                QVERIFY2(rows.is_array(), path.constData());
+                QCOMPARE(rows.size(), table["resultCount"].get<size_t>());
+                results += rows.size();
+                ++tables;
+            }
+        }
+        QVERIFY(seasons == entry["years"]);
+        QVERIFY(std::is_sorted(seasons.begin(), seasons.end(), std::greater<>()));
+        // Besides the stages' races, the archive holds each season's standings.
+        QVERIFY(results > entry["resultCount"].get<size_t>());
+        QVERIFY(tables > entry["raceCount"].get<size_t>());
+    }
+    QVERIFY(archives >= 2);
+    QVERIFY2(emptySeasons >= 1, "no season without tables");
+    QCOMPARE(get("/api/app/protocols/archives/" + someSlug + "/1999/1").status, 404);
+}
+
+// Results come with and without cells and racer links; those who did not finish
+// have a null time and a status; the search finds a participant by surname.
+void DemoServiceTest::resultShapes()
+{
+    const Json entries = readAll("/api/app/protocols", "items");
+    QVERIFY(entries.is_array());
+    int withCells = 0;
+    int withoutCells = 0;
+    int linked = 0;
+    int guests = 0;
+    int unfinished = 0;
+    int guestsWithoutCells = 0;
+    QByteArray someTable;
+    QString someSurname;
+    for (const Json &entry : entries) {
+        if (entry["type"] != "event" || entry["raceCount"] == Json(0))
+            continue;
+        const QByteArray id = QByteArray::number(entry["eventId"].get<int>());
+        Reply protocol = get("/api/app/protocols/events/" + id);
+        if (protocol.body["source"] != "event")
+            continue;
+        const QByteArray path = "/api/app/protocols/events/" + id + "/races/"
+                                + QByteArray::number(protocol.body["races"][0]["id"].get<int>()) + "/results";
+        const Json results = readAll(path, "results");
+        QVERIFY(results.is_array());
+        for (const Json &result : results) {
+            QVERIFY(result["participant"].is_string());
+            QVERIFY(result.contains("totalTime") && result["status"].is_string());
+            if (result.contains("cells")) {
+                ++withCells;
+                QVERIFY(result["cells"].is_array());
+                for (const Json &cell : result["cells"])
+                    QVERIFY(cell["label"].is_string() && cell["value"].is_string());
+            } else {
+                ++withoutCells;
+            }
+            ++(result.contains("racerId") ? linked : guests);
+            if (!result.contains("racerId") && !result.contains("cells"))
+                ++guestsWithoutCells;
+            if (result["totalTime"].is_null()) {
+                ++unfinished;
+                QVERIFY(!result.contains("place"));
+                QVERIFY(hasCyrillic(result["status"]));
+            }
+        }
+        if (someTable.isEmpty() && results.size() > 5) {
+            someTable = path;
+            someSurname = text(results[3]["participant"]).section(u' ', 0, 0);
+        }
+        if (withCells && withoutCells && guests && unfinished && guestsWithoutCells && !someTable.isEmpty())
+            break;
+    }
+    QVERIFY(withCells > 0);
+    QVERIFY(withoutCells > 0);
+    QVERIFY(linked > 0);
+    QVERIFY(guests > 0);
+    QVERIFY(guestsWithoutCells > 0);
+    QVERIFY(unfinished > 0);
+
+    Reply found = get(someTable + "?limit=30&offset=0&search=" + formEncoded(someSurname.toUpper()));
+    QCOMPARE(found.status, 200);
+    QVERIFY(!found.body["results"].empty());
+    for (const Json &result : found.body["results"]) {
+        const bool matches = text(result["participant"]).contains(someSurname, Qt::CaseInsensitive)
+                             || text(result["team"]).contains(someSurname, Qt::CaseInsensitive);
+        QVERIFY2(matches, result.dump().c_str());
+    }
+}
+
+// The racer catalogue is a layout document: racer cards ("racer-" and the id)
+// after a card that is not a racer, paged and searched by "q".
+void DemoServiceTest::racerCatalogueLayout()
+{
+    Reply first = get("/api/app/racers?schemaVersion=1&limit=30&offset=0");
+    QCOMPARE(first.status, 200);
+    QVERIFY(first.body["schemaVersion"] == Json(1));
+    const Json &cards = first.body["layout"]["card"]["states"][0]["div"]["items"];
+    QVERIFY(cards.is_array());
+    int racers = 0;
+    int others = 0;
+    for (const Json &card : cards) {
+        const QString id = text(card["id"]);
+        if (!id.startsWith(u"racer-"_s)) {
+            ++others;
+            continue;
+        }
+        ++racers;
+        bool numeric = false;
+        id.mid(6).toInt(&numeric);
+        QVERIFY2(numeric, qPrintable(id));
+        QVERIFY(card["items"].is_array() && card["items"].size() >= 2);
+        QVERIFY(hasCyrillic(card["items"][0]["text"]));
+    }
+    QCOMPARE(racers, 30);
+    QVERIFY(others >= 1);
+    QVERIFY(first.body["page"]["hasMore"] == Json(true));
+    QVERIFY(first.body["page"]["nextOffset"] == Json(30));
+
+    Reply second = get("/api/app/racers?schemaVersion=1&limit=30&offset=30");
+    QCOMPARE(second.status, 200);
+    QCOMPARE(second.body["layout"]["card"]["states"][0]["div"]["items"].size(), size_t(30));
+    QVERIFY(second.body["layout"]["card"]["states"][0]["div"]["items"][0]["id"] != cards[others]["id"]);
+
+    const QString name = text(cards[others]["items"][0]["text"]);
+    Reply search = get("/api/app/racers?schemaVersion=1&limit=30&offset=0&q=" + formEncoded(name.toLower()));
+    QCOMPARE(search.status, 200);
+    const Json &found = search.body["layout"]["card"]["states"][0]["div"]["items"];
+    QVERIFY(!found.empty());
+    for (const Json &card : found)
+        QVERIFY(text(card["items"][0]["text"]).contains(name, Qt::CaseInsensitive));
+
+    QCOMPARE(get("/api/app/racers?schemaVersion=2").status, 400);
+}
+
+// Racer pages: a profile with or without team and biography, the total count,
+// and paged results with and without a link to the site.
+void DemoServiceTest::racerPages()
+{
+    int withoutTeam = 0;
+    int withoutBio = 0;
+    int withUrl = 0;
+    int withoutUrl = 0;
+    int severalPages = 0;
+    for (int id = 1; id <= 40; ++id) {
+        Reply racer = get("/api/app/racers/" + QByteArray::number(id) + "?limit=30&offset=0");
+        QCOMPARE(racer.status, 200);
+        const Json &profile = racer.body["profile"];
+        QVERIFY(hasCyrillic(profile["name"]));
+        withoutTeam += profile.contains("team") ? 0 : 1;
+        withoutBio += profile.contains("bio") ? 0 : 1;
+        const Json &page = racer.body["page"];
+        QVERIFY(page["totalCount"].is_number_integer());
+        severalPages += page["hasMore"] == Json(true) ? 1 : 0;
+        for (const Json &result : racer.body["results"]) {
+            QVERIFY(hasCyrillic(result["title"]));
+            QVERIFY(QDate::fromString(text(result["date"]), Qt::ISODate).isValid());
+            QVERIFY(result.contains("time") && result["status"].is_string());
+            ++(result.contains("url") ? withUrl : withoutUrl);
+        }
+        const Json all = readAll("/api/app/racers/" + QByteArray::number(id), "results");
+        QVERIFY(all.is_array());
+        QCOMPARE(all.size(), page["totalCount"].get<size_t>());
+    }
+    QVERIFY(withoutTeam > 0);
+    QVERIFY(withoutBio > 0);
+    QVERIFY(withUrl > 0);
+    QVERIFY(withoutUrl > 0);
+    QVERIFY2(severalPages > 0, "no racer with more than one page of results");
 }
 
 void DemoServiceTest::unknownAddressesAnswer404_data()

@@ -213,6 +213,8 @@ void Catalogue::makeEvents()
         ids.resize(60);
         if (cup.category == "gravel")
             ids.front() = demoRacerId;
+        if (std::find(ids.begin(), ids.end(), veteranRacerId) == ids.end())
+            ids.back() = veteranRacerId;
         _seriesPools.push_back(ids);
 
         for (int season = 0; season < 2; ++season) {
@@ -264,6 +266,9 @@ std::vector<Catalogue::Entrant> Catalogue::makeRoster(unsigned long long seed, i
         ids[size_t(dice.below(int(ids.size())))] = demoRacerId;
     else if (!demoShouldRide && demoRides && !pool)
         ids.erase(std::find(ids.begin(), ids.end(), demoRacerId));
+    // The veteran comes last, so that nobody else's start changes for him.
+    if (std::find(ids.begin(), ids.end(), veteranRacerId) == ids.end())
+        ids.push_back(veteranRacerId);
 
     std::set<std::string> names;
     for (const Person &person : _people)
@@ -273,7 +278,7 @@ std::vector<Catalogue::Entrant> Catalogue::makeRoster(unsigned long long seed, i
         Entrant entrant;
         entrant.person = _people[size_t(id - 1)];
         // About one in ten starters is a guest who has no page in the racer catalogue.
-        if (id != demoRacerId && dice.chance(0.1)) {
+        if (id != demoRacerId && id != veteranRacerId && dice.chance(0.1)) {
             Person guest;
             guest.female = dice.chance(0.3);
             do {
@@ -381,6 +386,8 @@ void Catalogue::addEvent(const std::string &title, const std::string &category, 
 
     // Results: every finished stage of a series is published, and all but a few annual races.
     event.hasResults = !upcoming && !roster.empty() && (stage || v % 9 != 4);
+    // The other few are listed as protocols that have no races yet.
+    event.protocolAnnounced = !upcoming && !roster.empty() && !event.hasResults;
     const bool withCells = stage || v % 3 != 0;
     if (event.hasResults) {
         for (int k = 0; k < distanceCount; ++k)
@@ -632,14 +639,16 @@ void Catalogue::makeArchives()
                     result["category"] = last["category"];
                     result["points"] = standing.points;
                     result["status"] = counted(standing.points, "очко", "очка", "очков");
+                    // The standings come from another timing service, which writes its
+                    // column titles in capitals.
                     result["cells"] = Json::array({
-                        cell("Место", place),
-                        cell("Участник", last["participant"]),
-                        cell("Команда", last.value("team", std::string("—"))),
-                        cell("Город", last["city"]),
-                        cell("Категория", last["category"]),
-                        cell("Этапов", standing.stages),
-                        cell("Очки", standing.points),
+                        cell("МЕСТО", place),
+                        cell("УЧАСТНИК", last["participant"]),
+                        cell("КОМАНДА", last.value("team", std::string("—"))),
+                        cell("ГОРОД", last["city"]),
+                        cell("КАТЕГОРИЯ", last["category"]),
+                        cell("ЭТАПОВ", standing.stages),
+                        cell("ОЧКИ", standing.points),
                     });
                     table.results.push_back(std::move(result));
                 }
@@ -653,6 +662,13 @@ void Catalogue::makeArchives()
             }
             pageYears.push_back({{"year", year}, {"tables", tables}});
             archive.seasons.push_back(std::move(season));
+        }
+        // The first series has announced its next season, which has no tables yet.
+        if (&cup == &series.front() && !years.empty()) {
+            const int next = *years.begin() + 1;
+            years.insert(next);
+            pageYears.insert(pageYears.begin(), Json{{"year", next}, {"tables", Json::array()}});
+            archive.seasons.insert(archive.seasons.begin(), Season{next, {}});
         }
         archive.entry = {{"type", "archive"},
                          {"slug", cup.slug},
@@ -772,7 +788,7 @@ void Catalogue::makeProtocolEntries()
         _protocolEntries.push_back(archive.entry);
     std::vector<const Event *> published;
     for (const Event &event : _events) {
-        if (event.hasResults)
+        if (event.hasResults || event.protocolAnnounced)
             published.push_back(&event);
     }
     std::stable_sort(published.begin(), published.end(),

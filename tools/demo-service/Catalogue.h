@@ -39,6 +39,8 @@ public:
         bool participantsListed = false;
         Json participants = Json::array();
         bool hasResults = false;
+        // Listed among the protocols before its races are published.
+        bool protocolAnnounced = false;
         std::vector<std::string> distances;
         std::vector<Race> races;
         // Stages of a series publish their results in the series archive.
@@ -80,6 +82,9 @@ public:
 
     // The racer behind the demo account (see DemoService).
     static constexpr int demoRacerId = 1;
+    // A racer who starts in every race and every series, so that one racer's
+    // history takes more than one page.
+    static constexpr int veteranRacerId = 2;
 
     QDate today() const { return _today; }
     const std::vector<Event> &events() const { return _events; }

@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Controls
+import KestrowanStyle
+import Kestrowan
+
+// All cells of one result, one selectable "label: value" line each, in a modal
+// dialog that scrolls when they do not fit. "ЗАКРЫТЬ" or Escape closes it.
+Dialog {
+    id: dialog
+    objectName: "resultCellsDialog"
+
+    property var lines: []
+
+    function show(sheet) {
+        title = sheet.title
+        lines = sheet.lines
+        open()
+    }
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    onOpened: closeButton.forceActiveFocus()
+
+    header: Label {
+        objectName: "resultCellsTitle"
+        text: dialog.title
+        textFormat: Text.PlainText
+        padding: 24
+        bottomPadding: 0
+        font.pixelSize: 20
+        font.weight: 800
+        color: Theme.ink
+        wrapMode: Text.Wrap
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+    }
+
+    // The dialog sizes itself to this one child.
+    Flickable {
+        id: scroller
+        objectName: "resultCellsScroller"
+        anchors.fill: parent
+        implicitWidth: 520
+        implicitHeight: Math.min(column.height, Math.max(120, (dialog.parent ? dialog.parent.height : 600) - 220))
+        contentHeight: column.height
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: column
+            width: scroller.width
+            spacing: 6
+
+            Repeater {
+                model: dialog.lines
+                delegate: TextEdit {
+                    required property string modelData
+                    objectName: "resultCellLine"
+                    width: column.width
+                    text: modelData
+                    textFormat: TextEdit.PlainText
+                    readOnly: true
+                    selectByMouse: true
+                    selectByKeyboard: true
+                    activeFocusOnPress: true
+                    wrapMode: TextEdit.Wrap
+                    font.pixelSize: 16
+                    color: Theme.ink
+                    selectionColor: Theme.accent
+                    selectedTextColor: Theme.onAccent
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: modelData
+                }
+            }
+        }
+    }
+
+    footer: Item {
+        implicitHeight: closeButton.implicitHeight + 32
+        Button {
+            id: closeButton
+            objectName: "resultCellsClose"
+            anchors { right: parent.right; rightMargin: 24; verticalCenter: parent.verticalCenter }
+            text: "ЗАКРЫТЬ"
+            Accessible.role: Accessible.Button
+            Accessible.name: text
+            onClicked: dialog.close()
+            Keys.onReturnPressed: dialog.close()
+            Keys.onEnterPressed: dialog.close()
+        }
+    }
+}

@@ -1,0 +1,495 @@
+// The results and racer screens wired together in the real window against the
+// demo service: catalogue → archive → table → racer; race page → protocol →
+// table → cells dialog; racer search → racer page → more results; with
+// screenshots of every screen in both themes and both layouts.
+
+#include "AppWindowHarness.h"
+#include "ContentList.h"
+#include "DemoServiceProcess.h"
+#include "RemoteView.h"
+
+#include <QTest>
+
+using kestrowan::ContentList;
+using kestrowan::Json;
+using kestrowan::RemoteView;
+using kestrowan::testing::AppWindowHarness;
+using kestrowan::testing::DemoServiceProcess;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int loadLimit = 20000;
+
+QObject *stack(AppWindowHarness &app)
+{
+    return app.find(u"navigation"_s);
+}
+
+QQuickItem *currentPage(AppWindowHarness &app)
+{
+    return stack(app)->property("currentItem").value<QQuickItem *>();
+}
+
+int depth(AppWindowHarness &app)
+{
+    return stack(app)->property("depth").toInt();
+}
+
+QString pageTitle(AppWindowHarness &app)
+{
+    QQuickItem *title = app.find(u"detailTitle"_s, currentPage(app));
+    return title ? title->property("text").toString() : QString();
+}
+
+// The loaded list of a list view on the current page, once its load has ended.
+ContentList *loadedList(AppWindowHarness &app, const QString &viewName)
+{
+    ContentList *list = nullptr;
+    const bool loaded = QTest::qWaitFor(
+        [&] {
+            QQuickItem *view = app.findVisible(viewName, depth(app) > 1 ? currentPage(app) : nullptr);
+            list = view ? view->property("list").value<ContentList *>() : nullptr;
+            return list && !list->loading();
+        },
+        loadLimit);
+    return loaded ? list : nullptr;
+}
+
+// Waits until the current detail page's remote view has shown its reply.
+bool detailLoaded(AppWindowHarness &app)
+{
+    const bool loaded = QTest::qWaitFor(
+        [&] {
+            QQuickItem *frame = app.find(u"remoteViewFrame"_s, currentPage(app));
+            auto *view = frame ? frame->property("view").value<RemoteView *>() : nullptr;
+            return view && view->status() == RemoteView::Status::Loaded;
+        },
+        loadLimit);
+    if (loaded)
+        AppWindowHarness::settle(300);
+    return loaded;
+}
+
+// Scrolls the list view until row `index` is in sight and returns the row.
+QQuickItem *scrolledTo(AppWindowHarness &app, const QString &viewName, int index)
+{
+    QQuickItem *view = app.findVisible(viewName, depth(app) > 1 ? currentPage(app) : nullptr);
+    QQuickItem *rows = view ? app.find(u"rows"_s, view) : nullptr;
+    if (!rows)
+        return nullptr;
+    QMetaObject::invokeMethod(rows, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 2 /* Center */));
+    AppWindowHarness::settle(150);
+    return app.findVisible(u"row_%1"_s.arg(index), view);
+}
+
+// The first loaded row that satisfies `wanted`, or -1.
+template<typename Wanted>
+int firstRow(ContentList *list, Wanted wanted)
+{
+    for (int i = 0; i < list->count(); ++i) {
+        if (wanted(list->row(i), list->items().at(size_t(i))))
+            return i;
+    }
+    return -1;
+}
+
+void selectSection(AppWindowHarness &app, int section)
+{
+    QQuickItem *entry = app.findVisible(u"sectionEntry%1"_s.arg(section));
+    if (!entry)
+        entry = app.findVisible(u"destination%1"_s.arg(section));
+    QVERIFY(entry);
+    app.click(entry);
+    AppWindowHarness::settle(200);
+}
+
+// While a page slides out, its back button lies over the next one's.
+bool settled(AppWindowHarness &app)
+{
+    return QTest::qWaitFor([&] { return !stack(app)->property("busy").toBool(); }, loadLimit);
+}
+
+bool goBack(AppWindowHarness &app)
+{
+    if (!settled(app))
+        return false;
+    const int before = depth(app);
+    QQuickItem *back = app.findVisible(u"backButton"_s, currentPage(app));
+    if (!back)
+        return false;
+    app.click(back);
+    return QTest::qWaitFor([&] { return depth(app) == before - 1; }, loadLimit) && settled(app);
+}
+
+} // namespace
+
+class ResultsWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void catalogueToArchiveToTableToRacer();
+    void racePageToProtocolToTableToCells();
+    void protocolNotPublishedYet();
+    void racerSearchToRacerPageAndMore();
+    void screenshots_data();
+    void screenshots();
+
+private:
+    // From the calendar's past races, the first race page that offers "РЕЗУЛЬТАТЫ".
+    QQuickItem *openRaceWithResults(AppWindowHarness &app);
+    // On a result table: opens the dialog of the first result without a racer.
+    int openCellsDialog(AppWindowHarness &app, ContentList *table);
+
+    std::unique_ptr<DemoServiceProcess> m_service;
+};
+
+void ResultsWindowTest::initTestCase()
+{
+    m_service = std::make_unique<DemoServiceProcess>();
+    QVERIFY2(!m_service->baseUrl().isEmpty(), qPrintable(m_service->console()));
+}
+
+void ResultsWindowTest::catalogueToArchiveToTableToRacer()
+{
+    AppWindowHarness app(m_service->baseUrl());
+    selectSection(app, 1);
+    ContentList *catalogue = loadedList(app, u"protocolList"_s);
+    QVERIFY(catalogue);
+    QVERIFY(!catalogue->hasError());
+    QCOMPARE(catalogue->count(), 30);
+    QVERIFY(app.findVisible(u"searchField"_s));
+    QCOMPARE(app.findVisible(u"pageTitleText"_s)->property("text").toString(), u"РЕЗУЛЬТАТЫ"_s);
+
+    // The archive whose next season is announced: three seasons on its first line.
+    const int archiveRow = firstRow(catalogue, [](const kestrowan::Row &row, const Json &) {
+        return row.destination && row.destination->screen == u"archive"_s
+               && row.subtitle.section(u'\n', 0, 0).count(u" · "_s) == 2;
+    });
+    QVERIFY(archiveRow >= 0);
+    app.click(scrolledTo(app, u"protocolList"_s, archiveRow));
+    QTRY_COMPARE(depth(app), 2);
+    QCOMPARE(pageTitle(app), u"Протокол"_s);
+    QVERIFY(detailLoaded(app));
+    QVERIFY(app.find(u"ArchiveDetail"_s, currentPage(app)));
+    QCOMPARE(app.find(u"pageTitleText"_s, currentPage(app))->property("text").toString(),
+             catalogue->row(archiveRow).title.toUpper());
+
+    // The announced season shows its heading and no tables; the next season has tables.
+    QQuickItem *announced = app.findVisible(u"seasonHeading_0"_s, currentPage(app));
+    QVERIFY(announced);
+    QCOMPARE(announced->property("font").value<QFont>().pixelSize(), 30);
+    QVERIFY(!app.find(u"tableRow_0_0"_s, currentPage(app)));
+    const QString season = app.find(u"seasonHeading_1"_s, currentPage(app))->property("text").toString();
+    QQuickItem *table = app.findVisible(u"tableRow_1_0"_s, currentPage(app));
+    QVERIFY(table);
+    const QString tableTitle = table->property("title").toString();
+    app.click(table);
+    QTRY_COMPARE(depth(app), 3);
+    QCOMPARE(pageTitle(app), season + u" · "_s + tableTitle);
+    ContentList *results = loadedList(app, u"resultList"_s);
+    QVERIFY(results);
+    QVERIFY(!results->hasError());
+    QVERIFY(results->count() > 3);
+    QVERIFY(results->path().startsWith(u"/api/app/protocols/archives/"_s));
+    QCOMPARE(results->row(0).leading, u"1"_s);
+
+    // The search narrows the table down to the racer typed in.
+    const QString surname = results->row(3).title.section(u' ', 0, 0);
+    QQuickItem *field = app.findVisible(u"searchField"_s, currentPage(app));
+    QCOMPARE(field->property("placeholderText").toString(), u"Гонщик, команда или номер"_s);
+    app.click(field);
+    app.type(surname.toLower());
+    app.key(Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!results->loading() && results->count() > 0, loadLimit);
+    for (int i = 0; i < results->count(); ++i) {
+        const bool found = results->row(i).title.contains(surname, Qt::CaseInsensitive)
+                           || results->row(i).subtitle.contains(surname, Qt::CaseInsensitive);
+        QVERIFY2(found, qPrintable(results->row(i).title));
+    }
+
+    const int linked = firstRow(results, [](const kestrowan::Row &row, const Json &) { return row.destination; });
+    QVERIFY(linked >= 0);
+    const QString racer = results->row(linked).title;
+    app.click(scrolledTo(app, u"resultList"_s, linked));
+    QTRY_COMPARE(depth(app), 4);
+    QCOMPARE(pageTitle(app), u"Гонщик"_s);
+    QVERIFY(detailLoaded(app));
+    QCOMPARE(app.find(u"pageTitleText"_s, currentPage(app))->property("text").toString(), racer.toUpper());
+
+    // Back through the pages: each shows what it showed before.
+    QVERIFY(goBack(app));
+    QCOMPARE(results->searchText(), surname.toLower());
+    QVERIFY(goBack(app));
+    QVERIFY(goBack(app));
+    QCOMPARE(catalogue->count(), 30);
+}
+
+QQuickItem *ResultsWindowTest::openRaceWithResults(AppWindowHarness &app)
+{
+    QQuickItem *past = nullptr;
+    if (!QTest::qWaitFor([&] { return (past = app.findVisible(u"segment_past"_s)) != nullptr; }, loadLimit))
+        return nullptr;
+    app.click(past);
+    ContentList *calendar = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            QQuickItem *view = app.findVisible(u"calendarList"_s);
+            calendar = view ? view->property("list").value<ContentList *>() : nullptr;
+            return calendar && !calendar->loading() && calendar->queryVariant().at(0).toList().at(1) == u"past"_s;
+        },
+        loadLimit);
+    if (!shown)
+        return nullptr;
+    for (int i = 0; i < calendar->count(); ++i) {
+        QQuickItem *row = scrolledTo(app, u"calendarList"_s, i);
+        if (!row || !calendar->row(i).tappable())
+            continue;
+        app.click(row);
+        if (!detailLoaded(app))
+            return nullptr;
+        if (QQuickItem *button = app.findVisible(u"raceButton_results"_s))
+            return button;
+        if (!goBack(app))
+            return nullptr;
+    }
+    return nullptr;
+}
+
+int ResultsWindowTest::openCellsDialog(AppWindowHarness &app, ContentList *table)
+{
+    const auto guest = [](const kestrowan::Row &row, const Json &) { return row.sheet.has_value(); };
+    int index = firstRow(table, guest);
+    while (index < 0 && table->hasNextPage()) {
+        table->load(true);
+        if (!QTest::qWaitFor([&] { return !table->loading(); }, loadLimit))
+            return -1;
+        index = firstRow(table, guest);
+    }
+    if (index < 0)
+        return -1;
+    QQuickItem *row = scrolledTo(app, u"resultList"_s, index);
+    if (!row)
+        return -1;
+    app.click(row);
+    return QTest::qWaitFor([&] { return app.findVisible(u"resultCellsClose"_s) != nullptr; }, loadLimit) ? index
+                                                                                                            : -1;
+}
+
+void ResultsWindowTest::racePageToProtocolToTableToCells()
+{
+    AppWindowHarness app(m_service->baseUrl());
+    QQuickItem *button = openRaceWithResults(app);
+    QVERIFY2(button, "no past race offers its results");
+    app.click(button);
+    QTRY_COMPARE(depth(app), 3);
+    QCOMPARE(pageTitle(app), u"Результаты"_s);
+    QVERIFY(detailLoaded(app));
+    QVERIFY(app.find(u"ProtocolDetail"_s, currentPage(app)));
+    QVERIFY(!app.findVisible(u"protocolUnpublished"_s, currentPage(app)));
+
+    QQuickItem *race = app.findVisible(u"raceRow_0"_s, currentPage(app));
+    QVERIFY(race);
+    QVERIFY(race->property("subtitle").toString().endsWith(u" результатов"_s));
+    const QString raceTitle = race->property("title").toString();
+    app.click(race);
+    QTRY_COMPARE(depth(app), 4);
+    QCOMPARE(pageTitle(app), raceTitle);
+    ContentList *table = loadedList(app, u"resultList"_s);
+    QVERIFY(table);
+    QVERIFY(!table->hasError());
+
+    const int index = openCellsDialog(app, table);
+    QVERIFY2(index >= 0, "no result without a racer in this table");
+    QQuickItem *title = app.findVisible(u"resultCellsTitle"_s);
+    QVERIFY(title);
+    QCOMPARE(title->property("text").toString(), table->row(index).title);
+    // One selectable line per cell, every cell, in order.
+    QStringList expected;
+    for (const Json &cell : kestrowan::records(kestrowan::field(table->items().at(size_t(index)), "cells")))
+        expected << kestrowan::text(kestrowan::field(cell, "label")) + u": "_s
+                        + kestrowan::text(kestrowan::field(cell, "value"));
+    QStringList shown;
+    for (QQuickItem *line : app.findAll(u"resultCellLine"_s)) {
+        if (line->isVisible())
+            shown << line->property("text").toString();
+        QVERIFY(line->property("selectByMouse").toBool());
+    }
+    QCOMPARE(shown, expected);
+    QQuickItem *scroller = app.find(u"resultCellsScroller"_s);
+    QCOMPARE(scroller->width(), 520.0);
+    QCOMPARE(depth(app), 4);
+
+    // Escape closes the dialog, and so does "ЗАКРЫТЬ".
+    app.key(Qt::Key_Escape);
+    QTRY_VERIFY(!app.findVisible(u"resultCellsClose"_s));
+    QCOMPARE(depth(app), 4);
+    QVERIFY(openCellsDialog(app, table) >= 0);
+    QQuickItem *close = app.findVisible(u"resultCellsClose"_s);
+    QCOMPARE(close->property("text").toString(), u"ЗАКРЫТЬ"_s);
+    app.click(close);
+    QTRY_VERIFY(!app.findVisible(u"resultCellsClose"_s));
+    QCOMPARE(depth(app), 4);
+}
+
+void ResultsWindowTest::protocolNotPublishedYet()
+{
+    AppWindowHarness app(m_service->baseUrl());
+    selectSection(app, 1);
+    ContentList *catalogue = loadedList(app, u"protocolList"_s);
+    QVERIFY(catalogue);
+    const auto withoutRaces = [](const kestrowan::Row &row, const Json &) {
+        return row.destination && row.destination->screen == u"protocol"_s && row.subtitle.endsWith(u"Заездов: 0"_s);
+    };
+    int index = firstRow(catalogue, withoutRaces);
+    while (index < 0 && catalogue->hasNextPage()) {
+        catalogue->load(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!catalogue->loading(), loadLimit);
+        index = firstRow(catalogue, withoutRaces);
+    }
+    QVERIFY2(index >= 0, "no protocol without races in the catalogue");
+    app.click(scrolledTo(app, u"protocolList"_s, index));
+    QTRY_COMPARE(depth(app), 2);
+    QVERIFY(detailLoaded(app));
+    QQuickItem *note = app.findVisible(u"protocolUnpublished"_s, currentPage(app));
+    QVERIFY(note);
+    QCOMPARE(note->property("text").toString(), u"Протокол пока не опубликован."_s);
+    QVERIFY(!app.find(u"raceRow_0"_s, currentPage(app)));
+}
+
+void ResultsWindowTest::racerSearchToRacerPageAndMore()
+{
+    AppWindowHarness app(m_service->baseUrl());
+    selectSection(app, 2);
+    ContentList *racers = loadedList(app, u"racerList"_s);
+    QVERIFY(racers);
+    QVERIFY(!racers->hasError());
+    // The page's hint card is not a racer: a full page of racers and nothing else.
+    QCOMPARE(racers->count(), 30);
+    for (int i = 0; i < racers->count(); ++i)
+        QVERIFY(racers->row(i).destination);
+    QCOMPARE(app.findVisible(u"searchField"_s)->property("placeholderText").toString(),
+             u"Имя, фамилия или команда"_s);
+
+    // The demo data's veteran (racer 2) has started in every race: more than a page.
+    app.click(app.findVisible(u"searchField"_s));
+    app.type(u"сидоров владимир"_s);
+    app.click(app.findVisible(u"searchButton"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(!racers->loading() && racers->count() == 1, loadLimit);
+    QCOMPARE(racers->row(0).title, u"Сидоров Владимир"_s);
+    QCOMPARE(racers->row(0).destination->id, u"2"_s);
+    app.click(scrolledTo(app, u"racerList"_s, 0));
+    QTRY_COMPARE(depth(app), 2);
+    QCOMPARE(pageTitle(app), u"Гонщик"_s);
+    QVERIFY(detailLoaded(app));
+    QCOMPARE(app.find(u"pageTitleText"_s, currentPage(app))->property("text").toString(), u"СИДОРОВ ВЛАДИМИР"_s);
+    const QString subtitle = app.find(u"pageSubtitleText"_s, currentPage(app))->property("text").toString();
+
+    ContentList *history = loadedList(app, u"racerResultList"_s);
+    QVERIFY(history);
+    QVERIFY(!history->hasError());
+    QVERIFY(!app.findVisible(u"searchField"_s, currentPage(app)));
+    QCOMPARE(history->count(), 30);
+    QVERIFY(history->hasNextPage());
+    QQuickItem *view = app.findVisible(u"racerResultList"_s, currentPage(app));
+    QMetaObject::invokeMethod(app.find(u"rows"_s, view), "positionViewAtEnd");
+    AppWindowHarness::settle(300);
+    QQuickItem *more = app.findVisible(u"loadMoreButton"_s, view);
+    QVERIFY(more);
+    app.click(more);
+    QTRY_VERIFY_WITH_TIMEOUT(!history->loading() && history->count() > 30, loadLimit);
+    // The heading's total is the racer's whole history, page after page.
+    while (history->hasNextPage()) {
+        history->load(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!history->loading(), loadLimit);
+    }
+    QVERIFY2(subtitle.endsWith(u" · %1 результатов"_s.arg(history->count())), qPrintable(subtitle));
+
+    // A result with its page on the site opens it in the browser; one without cannot be tapped.
+    const int linked = firstRow(history, [](const kestrowan::Row &row, const Json &) { return row.link.has_value(); });
+    const int plain = firstRow(history, [](const kestrowan::Row &row, const Json &) { return !row.tappable(); });
+    QVERIFY(linked >= 0 && plain >= 0);
+    auto &opened = app.platform().urlOpener->opened;
+    app.click(scrolledTo(app, u"racerResultList"_s, plain));
+    AppWindowHarness::settle(200);
+    QVERIFY(opened.isEmpty());
+    app.click(scrolledTo(app, u"racerResultList"_s, linked));
+    QTRY_COMPARE(opened.size(), 1);
+    QCOMPARE(opened.at(0).path(), *history->row(linked).link);
+    QCOMPARE(depth(app), 2);
+}
+
+void ResultsWindowTest::screenshots_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("theme");
+    QTest::newRow("wide-light") << 1240 << 1;
+    QTest::newRow("wide-dark") << 1240 << 2;
+    QTest::newRow("narrow-light") << 700 << 1;
+    QTest::newRow("narrow-dark") << 700 << 2;
+}
+
+void ResultsWindowTest::screenshots()
+{
+    QFETCH(int, width);
+    QFETCH(int, theme);
+    const QString suffix = QString::fromLatin1(QTest::currentDataTag());
+    AppWindowHarness app(m_service->baseUrl());
+    QVERIFY(app.resize(width, 820));
+    app.setThemeMode(theme);
+
+    selectSection(app, 1);
+    ContentList *catalogue = loadedList(app, u"protocolList"_s);
+    QVERIFY(catalogue);
+    AppWindowHarness::settle(300);
+    app.screenshot(u"results-catalogue-"_s + suffix);
+
+    app.click(scrolledTo(app, u"protocolList"_s, 0));
+    QVERIFY(detailLoaded(app));
+    app.screenshot(u"results-archive-"_s + suffix);
+    QVERIFY(goBack(app));
+
+    const int stage = firstRow(catalogue, [](const kestrowan::Row &row, const Json &) {
+        return row.destination && row.destination->screen == u"protocol"_s;
+    });
+    QVERIFY(stage >= 0);
+    app.click(scrolledTo(app, u"protocolList"_s, stage));
+    QVERIFY(detailLoaded(app));
+    app.screenshot(u"results-protocol-"_s + suffix);
+
+    app.click(app.findVisible(u"raceRow_0"_s, currentPage(app)));
+    ContentList *table = loadedList(app, u"resultList"_s);
+    QVERIFY(table);
+    AppWindowHarness::settle(300);
+    app.screenshot(u"results-table-"_s + suffix);
+    QVERIFY(openCellsDialog(app, table) >= 0);
+    AppWindowHarness::settle(300);
+    app.screenshot(u"results-cells-"_s + suffix);
+    app.key(Qt::Key_Escape);
+    QTRY_VERIFY(!app.findVisible(u"resultCellsClose"_s));
+    QVERIFY(goBack(app));
+    QVERIFY(goBack(app));
+
+    selectSection(app, 2);
+    ContentList *racers = loadedList(app, u"racerList"_s);
+    QVERIFY(racers);
+    AppWindowHarness::settle(300);
+    app.screenshot(u"racers-catalogue-"_s + suffix);
+    // The demo data's racer with the long biography, to show it cut at four lines.
+    racers->setSearchText(u"Павлов Владимир"_s);
+    racers->load(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!racers->loading() && racers->count() > 0, loadLimit);
+    app.click(scrolledTo(app, u"racerList"_s, 0));
+    QVERIFY(detailLoaded(app));
+    QQuickItem *bio = app.findVisible(u"racerBio"_s, currentPage(app));
+    QVERIFY(bio);
+    QVERIFY(bio->property("truncated").toBool());
+    QCOMPARE(bio->property("lineCount").toInt(), 4);
+    QVERIFY(loadedList(app, u"racerResultList"_s));
+    AppWindowHarness::settle(300);
+    app.screenshot(u"racers-racer-"_s + suffix);
+}
+
+QTEST_MAIN(ResultsWindowTest)
+#include "tst_results_window.moc"
