@@ -18,7 +18,6 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using Action = AccountPageState::Action;
 
-Q_DECLARE_METATYPE(kestrowan::testing::Reply)
 Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
