@@ -60,10 +60,13 @@ Item {
 
     // A section is shown over the shell, so the detail pages above it close.
     function showSection(section) {
-        if (!navigation || !shellState || navigation.busy)
+        if (!navigation || !shellState)
             return
-        if (navigation.depth > 1)
+        if (navigation.depth > 1) {
+            if (navigation.busy)
+                return
             navigation.pop(null)
+        }
         shellState.currentSection = section
     }
 

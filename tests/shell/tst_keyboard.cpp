@@ -6,6 +6,9 @@
 #include "ContentList.h"
 #include "DemoServiceProcess.h"
 
+#include <QGuiApplication>
+
+#include <algorithm>
 #include <QKeySequence>
 #include <QSignalSpy>
 #include <QTest>
@@ -40,8 +43,18 @@ ContentList *calendarList(AppWindowHarness &app)
     return view ? view->property("list").value<ContentList *>() : nullptr;
 }
 
+// Shortcuts only reach the window that has the keyboard.
+void activate(AppWindowHarness &app)
+{
+    if (QGuiApplication::focusWindow() == app.window())
+        return;
+    app.window()->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(app.window()));
+}
+
 void press(AppWindowHarness &app, const QKeySequence &sequence)
 {
+    activate(app);
     const QKeyCombination combination = sequence[0];
     QTest::keyClick(app.window(), combination.key(), combination.keyboardModifiers());
     AppWindowHarness::settle(100);
@@ -82,20 +95,38 @@ QQuickItem *focusedControl(AppWindowHarness &app)
     return item;
 }
 
+// What took focus on one Tab press.
+struct Stop {
+    QQuickItem *control;
+    QString name; // its objectName at that moment (list rows are renamed when reused)
+    bool onScreen;
+};
+
 // Presses Tab until the focus comes back round (or `limit` presses), and returns
 // the controls in the order they took focus.
-QList<QQuickItem *> tabRound(AppWindowHarness &app, int limit)
+QList<Stop> tabRound(AppWindowHarness &app, int limit)
 {
-    QList<QQuickItem *> order;
+    activate(app);
+    QList<Stop> order;
     for (int i = 0; i < limit; ++i) {
         QTest::keyClick(app.window(), Qt::Key_Tab);
-        QCoreApplication::processEvents();
+        AppWindowHarness::settle(20);
         QQuickItem *control = focusedControl(app);
-        if (!control || order.contains(control))
+        if (!control || std::any_of(order.cbegin(), order.cend(), [&](const Stop &stop) { return stop.control == control; }))
             break;
-        order << control;
+        order << Stop{control, control->objectName(), onScreen(control)};
     }
     return order;
+}
+
+QString offScreen(const QList<Stop> &order)
+{
+    QStringList names;
+    for (const Stop &stop : order) {
+        if (!stop.onScreen)
+            names << stop.name + u" ("_s + QString::fromLatin1(stop.control->metaObject()->className()) + u')';
+    }
+    return names.join(u", "_s);
 }
 
 } // namespace
@@ -145,12 +176,14 @@ void KeyboardTest::sectionShortcuts()
     QFETCH(int, section);
     AppWindowHarness app(m_service->baseUrl());
     QObject *shellState = app.find(u"desktopShell"_s)->property("shellState").value<QObject *>();
-    QVERIFY(openRace(app));
+    QVERIFY(calendarLoaded(app));
     ContentList *races = calendarList(app);
+    QVERIFY(openRace(app));
 
     press(app, keys);
     QTRY_COMPARE(shellState->property("currentSection").toInt(), section);
     QTRY_COMPARE(depth(app), 1);
+    QTRY_VERIFY(!stack(app)->property("busy").toBool());
     QVERIFY(!calendarList(app));
 
     press(app, QKeySequence(u"Ctrl+1"_s));
@@ -169,8 +202,9 @@ void KeyboardTest::closeShortcuts()
 {
     QFETCH(QKeySequence, keys);
     AppWindowHarness app(m_service->baseUrl());
-    QVERIFY(openRace(app));
+    QVERIFY(calendarLoaded(app));
     ContentList *races = calendarList(app);
+    QVERIFY(openRace(app));
     press(app, keys);
     QTRY_COMPARE(depth(app), 1);
     QCOMPARE(calendarList(app), races);
@@ -242,6 +276,7 @@ void KeyboardTest::searchShortcutFocusesTheField()
     AppWindowHarness app(m_service->baseUrl());
     QVERIFY(calendarLoaded(app));
     // The calendar has no search field: the key changes nothing.
+    activate(app);
     QQuickItem *before = app.window()->activeFocusItem();
     press(app, QKeySequence(u"Ctrl+F"_s));
     QCOMPARE(app.window()->activeFocusItem(), before);
@@ -278,13 +313,12 @@ void KeyboardTest::tabStaysOnTheScreenOnDisplay()
     AppWindowHarness app(m_service->baseUrl());
     QVERIFY(calendarLoaded(app));
     AppWindowHarness::settle(300);
-    const QList<QQuickItem *> shellOrder = tabRound(app, 120);
+    const QList<Stop> shellOrder = tabRound(app, 120);
     QVERIFY(shellOrder.size() > 8);
-    for (QQuickItem *control : shellOrder)
-        QVERIFY2(onScreen(control), qPrintable(control->objectName() + u" is not on screen"_s));
+    QVERIFY2(offScreen(shellOrder).isEmpty(), qPrintable(u"focus off screen: "_s + offScreen(shellOrder)));
     const auto indexOf = [&](const QString &name) {
         for (int i = 0; i < shellOrder.size(); ++i) {
-            if (shellOrder.at(i)->objectName() == name)
+            if (shellOrder.at(i).name == name)
                 return i;
         }
         return -1;
@@ -299,15 +333,17 @@ void KeyboardTest::tabStaysOnTheScreenOnDisplay()
         last = at;
     }
 
+    // The round scrolled the rows along with the focus; back to the top.
+    QMetaObject::invokeMethod(app.find(u"rows"_s, app.findVisible(u"calendarList"_s)), "positionViewAtBeginning");
+    AppWindowHarness::settle(100);
     QVERIFY(openRace(app));
     QTRY_VERIFY(app.findVisible(u"raceButton_site"_s));
-    const QList<QQuickItem *> pageOrder = tabRound(app, 60);
+    const QList<Stop> pageOrder = tabRound(app, 60);
     QVERIFY(!pageOrder.isEmpty());
+    QVERIFY2(offScreen(pageOrder).isEmpty(), qPrintable(u"focus off screen: "_s + offScreen(pageOrder)));
     QQuickItem *page = currentPage(app);
-    for (QQuickItem *control : pageOrder) {
-        QVERIFY2(page->isAncestorOf(control), qPrintable(control->objectName() + u" is not on the page"_s));
-        QVERIFY(onScreen(control));
-    }
+    for (const Stop &stop : pageOrder)
+        QVERIFY2(page->isAncestorOf(stop.control), qPrintable(stop.name + u" is not on the page"_s));
 }
 
 void KeyboardTest::enterAndSpaceActivate()
@@ -315,6 +351,7 @@ void KeyboardTest::enterAndSpaceActivate()
     AppWindowHarness app(m_service->baseUrl());
     QVERIFY(calendarLoaded(app));
     AppWindowHarness::settle(300);
+    activate(app);
     // Enter on a focused row opens its race.
     QQuickItem *row = app.findVisible(u"row_0"_s);
     row->forceActiveFocus(Qt::TabFocusReason);
@@ -335,6 +372,7 @@ void KeyboardTest::enterAndSpaceActivate()
     app.findVisible(u"backButton"_s)->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(app.window(), Qt::Key_Space);
     QTRY_COMPARE(depth(app), 1);
+    QTRY_VERIFY(!stack(app)->property("busy").toBool());
 
     // Enter on a focused section entry shows its section.
     QObject *shellState = app.find(u"desktopShell"_s)->property("shellState").value<QObject *>();

@@ -48,8 +48,22 @@ import KestrowanStyle
 import Kestrowan
 
 Rectangle {
+    id: probe
     width: 560; height: 520
     color: Theme.paper
+
+    // The top of every line of `target`'s latest layout.
+    property Item target
+    property var lineTops: []
+    Connections {
+        target: probe.target
+        function onLineLaidOut(line) {
+            if (line.number === 0)
+                probe.lineTops = []
+            probe.lineTops.push(line.y)
+        }
+    }
+
     Column {
         x: 20; y: 20; width: 300; spacing: 12
         PageTitle {
@@ -113,10 +127,18 @@ void FurnitureWindowTest::lineHeightsAreMultiplesOfTheSize()
     QQuickItem *probe = app.overlay(lineProbe);
     QQuickItem *item = app.find(text, probe);
     QVERIFY(item);
-    const int lines = item->property("lineCount").toInt();
-    QVERIFY2(lines >= 2, qPrintable(QString::number(lines)));
-    QVERIFY2(qAbs(item->height() / lines - step) < 0.75,
-             qPrintable(u"%1 lines over %2"_s.arg(lines).arg(item->height())));
+    // Lay the text out again with the probe listening.
+    probe->setProperty("target", QVariant::fromValue(item));
+    item->setWidth(item->width() - 1);
+    item->setWidth(item->width() + 1);
+    AppWindowHarness::settle(50);
+    const QVariantList tops = probe->property("lineTops").toList();
+    QVERIFY2(tops.size() >= 2, qPrintable(QString::number(tops.size())));
+    for (qsizetype i = 1; i < tops.size(); ++i) {
+        const qreal measured = tops.at(i).toReal() - tops.at(i - 1).toReal();
+        // Text positions lines in 1/64 units.
+        QVERIFY2(qAbs(measured - step) < 0.05, qPrintable(u"line %1 steps %2"_s.arg(i).arg(measured)));
+    }
     app.screenshot(u"furniture-line-heights"_s);
 }
 
