@@ -106,8 +106,14 @@ Item {
             target: list
             function onHasErrorChanged() {
                 if (list.hasError && rows.count > 0)
-                    Qt.callLater(rows.positionViewAtEnd)
+                    revealFooter.restart()
             }
+        }
+        // Once the footer has taken its new height.
+        Timer {
+            id: revealFooter
+            interval: 0
+            onTriggered: rows.positionViewAtEnd()
         }
 
         delegate: Column {

@@ -20,7 +20,7 @@ ItemDelegate {
     signal tapped()
 
     // Read as one item: the leading text, the title and the subtitle's lines.
-    Accessible.name: [leading, title].concat(subtitle.split("\n")).filter(part => part.trim().length > 0).join(", ")
+    Accessible.name: (leading + "\n" + title + "\n" + subtitle).split("\n").filter(part => part.trim().length > 0).join(", ")
                      + (trailing === "external" ? ", откроется в браузере" : "")
 
     hoverEnabled: tappable

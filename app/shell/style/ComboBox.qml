@@ -81,13 +81,16 @@ T.ComboBox {
         source: "qrc:/qt-project.org/imports/QtQuick/Controls/Material/images/drop-indicator.png"
     }
 
-    contentItem: Text {
+    // A read-only text input: the widest-entry width works only with one.
+    contentItem: T.TextField {
         text: control.displayText
-        textFormat: Text.PlainText
         font: control.font
         color: Theme.ink
-        elide: Text.ElideRight
+        enabled: false
+        readOnly: true
+        activeFocusOnTab: false
         verticalAlignment: Text.AlignVCenter
+        background: null
     }
 
     background: Rectangle {
