@@ -91,6 +91,8 @@ T.ComboBox {
         activeFocusOnTab: false
         verticalAlignment: Text.AlignVCenter
         background: null
+        // The drop-down itself is read, with its value.
+        Accessible.ignored: true
     }
 
     background: Rectangle {
