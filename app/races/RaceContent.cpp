@@ -124,8 +124,11 @@ QVariantMap toVariant(const RaceContent &content)
             {u"hasHeading"_s, block.heading.has_value()},
             {u"heading"_s, block.heading.value_or(QString())},
             {u"hasText"_s, block.text.has_value()},
-            // Selectable text takes its line height from rich text only.
-            {u"textHtml"_s, u"<div style=\"line-height: 150%; white-space: pre-wrap\">"_s
+            {u"text"_s, block.text.value_or(QString())},
+            // Selectable text takes its line height from rich text only: 1.5 times
+            // the 17-unit size, fixed (a percentage would scale the font's own
+            // line spacing).
+            {u"textHtml"_s, u"<div style=\"line-height: 25.5px; -qt-line-height-type: fixed; white-space: pre-wrap\">"_s
                                 + block.text.value_or(QString()).toHtmlEscaped() + u"</div>"_s},
             {u"bullets"_s, block.bullets},
         });

@@ -92,10 +92,13 @@ Item {
                         width: column.innerWidth
                         spacing: 8
 
-                        Label {
-                            textFormat: Text.PlainText
+                        // A plain Text: a Label's own role would replace the heading role.
+                        Text {
                             width: parent.width
                             visible: modelData.hasHeading
+                            textFormat: Text.PlainText
+                            Accessible.role: Accessible.Heading
+                            Accessible.name: text
                             text: modelData.heading
                             font.family: Theme.displayFont
                             font.pixelSize: 24
@@ -106,6 +109,9 @@ Item {
                         TextEdit {
                             width: parent.width
                             visible: modelData.hasText
+                            // Read as the plain text it shows.
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: modelData.text
                             text: modelData.textHtml
                             textFormat: TextEdit.RichText
                             readOnly: true
@@ -125,7 +131,8 @@ Item {
                                 width: parent.width
                                 text: modelData
                                 font.pixelSize: 17
-                                lineHeight: 1.5
+                                lineHeightMode: Text.FixedHeight
+                                lineHeight: 17 * 1.5
                                 color: Theme.ink
                                 wrapMode: Text.Wrap
                             }

@@ -45,6 +45,8 @@ Item {
                 Label {
                     textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
+                    // The drop-down carries this text as its name.
+                    Accessible.ignored: true
                     text: "Дисциплина"
                     font.pixelSize: 13
                     font.weight: 800
@@ -52,7 +54,8 @@ Item {
                 }
                 ComboBox {
                     objectName: "disciplineMenu"
-                    width: 220
+                    Accessible.name: "Дисциплина"
+                    Accessible.description: displayText
                     model: Races.disciplines
                     textRole: "label"
                     valueRole: "value"

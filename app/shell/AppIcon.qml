@@ -10,4 +10,6 @@ IconImage {
     sourceSize.width: 22
     sourceSize.height: 22
     color: Theme.ink
+    // Icons are decoration: the control they sit in carries the name.
+    Accessible.ignored: true
 }

@@ -23,7 +23,8 @@ Rectangle {
         anchors.topMargin: 2
         Repeater {
             model: bar.labels
-            delegate: AbstractButton {
+            // Tabs of one set: the current section is read as the selected one.
+            delegate: TabButton {
                 id: destination
                 required property int index
                 required property string modelData
@@ -33,8 +34,12 @@ Rectangle {
                 width: bar.width / Math.max(1, bar.labels.length)
                 height: parent.height
                 text: modelData
-                Accessible.role: Accessible.PageTab
+                checkable: false
+                Accessible.selectable: true
+                Accessible.selected: selected
                 onClicked: bar.sectionSelected(index)
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
 
                 background: Item {}
                 contentItem: Item {
@@ -46,6 +51,8 @@ Rectangle {
                         radius: 15
                         color: destination.selected ? Theme.accent
                                                     : (destination.hovered || destination.visualFocus ? Theme.inkAlpha(0.07) : "transparent")
+                        border.width: destination.visualFocus ? Theme.outlineWidth : 0
+                        border.color: destination.selected ? Theme.onAccent : Theme.accent
                         AppIcon {
                             anchors.centerIn: parent
                             iconName: bar.icons[destination.index]

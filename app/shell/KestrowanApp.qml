@@ -43,10 +43,16 @@ ApplicationWindow {
         objectName: "navigation"
         anchors.fill: parent
         initialItem: DesktopShell {
+            id: shell
             objectName: "desktopShell"
             api: appState.api
             themeMode: appState.themeMode
             onThemeModeChosen: mode => appState.themeMode = mode
         }
+    }
+
+    KeyboardShortcuts {
+        navigation: navigation
+        shellState: shell.shellState
     }
 }

@@ -28,7 +28,8 @@ Rectangle {
 
         Repeater {
             model: control.segments
-            delegate: AbstractButton {
+            // Read as radio buttons: one choice of several, the selected one checked.
+            delegate: RadioButton {
                 id: segment
                 required property var modelData
                 required property int index
@@ -38,12 +39,20 @@ Rectangle {
                 height: row.height
                 implicitWidth: implicitContentWidth + 40
                 text: modelData.label
-                checkable: true
+                autoExclusive: false
                 checked: isSelected
+                Accessible.selectable: true
+                Accessible.selected: isSelected
+                indicator: null
+                padding: 0
                 onClicked: {
+                    // A click checks the segment; the selection decides what is checked.
+                    checked = Qt.binding(() => isSelected)
                     if (!isSelected)
                         control.selected(modelData.value)
                 }
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
 
                 background: Rectangle {
                     color: segment.isSelected ? Theme.accent
@@ -53,6 +62,15 @@ Rectangle {
                         anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
                         width: Theme.outlineWidth
                         color: Theme.ink
+                    }
+                    // Keyboard focus: an inner ring, accent on paper, ink on accent.
+                    Rectangle {
+                        visible: segment.visualFocus
+                        anchors { fill: parent; margins: 3 }
+                        radius: 4
+                        color: "transparent"
+                        border.width: Theme.outlineWidth
+                        border.color: segment.isSelected ? Theme.onAccent : Theme.accent
                     }
                 }
                 contentItem: Text {

@@ -28,6 +28,9 @@ Rectangle {
             Layout.fillWidth: true
             implicitHeight: brandColumn.implicitHeight + 48
             color: "black"
+            // The brand is read once, as the program's name.
+            Accessible.role: Accessible.Heading
+            Accessible.name: "Кестрован. Твой велоспорт"
 
             Column {
                 id: brandColumn
@@ -36,16 +39,19 @@ Rectangle {
                 Text {
                     objectName: "brandName"
                     textFormat: Text.PlainText
+                    Accessible.ignored: true
                     text: "КЕСТ\nРОВАН"
                     color: "white"
                     font.family: Theme.displayFont
                     font.pixelSize: 46
                     font.weight: Font.Bold
-                    lineHeight: 0.95
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: 46 * 0.95
                 }
                 Text {
                     objectName: "brandSlogan"
                     textFormat: Text.PlainText
+                    Accessible.ignored: true
                     text: "ТВОЙ ВЕЛОСПОРТ"
                     color: "white"
                     font.pixelSize: 12
@@ -71,7 +77,8 @@ Rectangle {
 
             Repeater {
                 model: panel.labels
-                delegate: AbstractButton {
+                // Tabs of one set: the current section is read as the selected one.
+                delegate: TabButton {
                     id: entry
                     required property int index
                     required property string modelData
@@ -81,14 +88,20 @@ Rectangle {
                     width: parent.width
                     height: 48
                     text: modelData
-                    Accessible.role: Accessible.PageTab
+                    checkable: false
+                    Accessible.selectable: true
+                    Accessible.selected: selected
                     onClicked: panel.sectionSelected(index)
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
 
                     background: Rectangle {
                         radius: Theme.radius
                         color: entry.selected ? Theme.accent
                                               : (entry.down ? Theme.inkAlpha(0.14)
                                                             : (entry.hovered || entry.visualFocus ? Theme.inkAlpha(0.07) : "transparent"))
+                        border.width: entry.visualFocus ? Theme.outlineWidth : 0
+                        border.color: entry.selected ? Theme.onAccent : Theme.accent
                     }
                     contentItem: Row {
                         leftPadding: 14
@@ -122,6 +135,8 @@ Rectangle {
             Text {
                 objectName: "versionText"
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 text: "ВЕРСИЯ 0.1.0"
                 color: Theme.ink
                 font.pixelSize: 11

@@ -20,6 +20,7 @@ list(APPEND KESTROWAN_APP_QML
   shell/SidePanel.qml
   shell/BottomNavigationBar.qml
   shell/ThemeButton.qml
+  shell/KeyboardShortcuts.qml
   shell/AppIcon.qml
   shell/SegmentedButton.qml
   shell/Divider.qml

@@ -52,6 +52,8 @@ Item {
             Layout.fillWidth: true
             leftPadding: 44
             placeholderText: list.searchHint
+            Accessible.name: list.searchHint
+            Accessible.searchEdit: true
             maximumLength: 100
             text: list.searchText
             onTextEdited: list.searchText = text
@@ -67,10 +69,10 @@ Item {
         ToolButton {
             objectName: "refreshButton"
             icon.source: Icons.url("refresh")
-            icon.color: Theme.ink
             enabled: !list.loading
             ToolTip.visible: hovered
-            ToolTip.text: "Обновить список"
+            ToolTip.text: "Обновить список (F5)"
+            Accessible.name: "Обновить список"
             onClicked: list.load(false)
         }
         Button {
@@ -85,6 +87,7 @@ Item {
 
     BusyIndicator {
         objectName: "listProgress"
+        Accessible.name: "Загрузка"
         anchors.centerIn: rows
         visible: list.showsCentralProgress
         running: visible
@@ -100,6 +103,22 @@ Item {
         reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
+
+        // A failure below rows (a next page that did not come) shows its panel
+        // and retry in sight, instead of below the bottom edge.
+        Connections {
+            target: list
+            function onHasErrorChanged() {
+                if (list.hasError && rows.count > 0)
+                    revealFooter.restart()
+            }
+        }
+        // Once the footer has taken its new height.
+        Timer {
+            id: revealFooter
+            interval: 0
+            onTriggered: rows.positionViewAtEnd()
+        }
 
         delegate: Column {
             id: entry
@@ -166,6 +185,7 @@ Item {
             }
             BusyIndicator {
                 objectName: "nextPageProgress"
+                Accessible.name: "Загрузка"
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: list.showsBottomProgress
                 running: visible

@@ -34,14 +34,17 @@ Page {
             ToolButton {
                 objectName: "backButton"
                 icon.source: Icons.url("arrow_back")
-                icon.color: Theme.ink
                 ToolTip.visible: hovered
-                ToolTip.text: "Назад"
+                ToolTip.text: "Назад (Esc)"
+                Accessible.name: "Назад"
                 onClicked: detail.StackView.view.pop()
             }
-            Label {
+            // A plain Text: a Label's own role would replace the heading role.
+            Text {
                 objectName: "detailTitle"
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
                 text: detail.title
                 font.pixelSize: 20
                 font.weight: 800

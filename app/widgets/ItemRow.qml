@@ -23,6 +23,10 @@ ItemDelegate {
 
     signal tapped()
 
+    // Read as one item: the leading text, the title and the subtitle's lines.
+    Accessible.name: (leading + "\n" + title + "\n" + subtitle).split("\n").filter(part => part.trim().length > 0).join(", ")
+                     + (trailing === "external" ? ", откроется в браузере" : "")
+
     hoverEnabled: tappable
     focusPolicy: tappable ? Qt.StrongFocus : Qt.NoFocus
     leftPadding: 16
@@ -31,9 +35,13 @@ ItemDelegate {
     bottomPadding: 12
     onClicked: if (tappable) row.tapped()
     Keys.onReturnPressed: if (tappable) row.tapped()
+    Keys.onEnterPressed: if (tappable) row.tapped()
+    onActiveFocusChanged: if (activeFocus) KeyboardFocus.reveal(row)
 
     background: Rectangle {
         color: row.tappable && (row.down || row.hovered || row.visualFocus) ? Theme.inkAlpha(row.down ? 0.12 : 0.06) : "transparent"
+        border.width: row.visualFocus ? Theme.outlineWidth : 0
+        border.color: Theme.accent
     }
 
     contentItem: RowLayout {
@@ -41,6 +49,7 @@ ItemDelegate {
         Label {
             objectName: "rowLeading"
             textFormat: Text.PlainText
+            Accessible.ignored: true
             visible: row.leading.length > 0
             text: row.leading
             font.family: row.displayLeading ? Theme.displayFont : row.font.family
@@ -58,6 +67,7 @@ ItemDelegate {
             Label {
                 objectName: "rowTitle"
                 textFormat: Text.PlainText
+                Accessible.ignored: true
                 width: parent.width
                 text: row.title
                 font.pixelSize: 18
@@ -68,11 +78,13 @@ ItemDelegate {
             Label {
                 objectName: "rowSubtitle"
                 textFormat: Text.PlainText
+                Accessible.ignored: true
                 width: parent.width
                 visible: text.length > 0
                 text: row.subtitle
                 font.pixelSize: 14
-                lineHeight: 1.4
+                lineHeightMode: Text.FixedHeight
+                lineHeight: 14 * 1.4
                 color: Theme.inkAlpha(0.8)
                 wrapMode: Text.Wrap
             }

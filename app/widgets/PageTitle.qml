@@ -13,15 +13,19 @@ Column {
 
     spacing: 6
 
-    Label {
+    // A plain Text: a Label's own role would replace the heading role.
+    Text {
         objectName: "pageTitleText"
         textFormat: Text.PlainText
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
         width: pageTitle.width
         text: pageTitle.title.toUpperCase()
         font.family: Theme.displayFont
         font.pixelSize: 44
         font.weight: Font.Bold
-        lineHeight: 1.1
+        lineHeightMode: Text.FixedHeight
+        lineHeight: 44 * 1.1
         color: Theme.ink
         wrapMode: Text.Wrap
     }
@@ -32,7 +36,8 @@ Column {
         visible: text.length > 0
         text: pageTitle.subtitle
         font.pixelSize: 15
-        lineHeight: 1.4
+        lineHeightMode: Text.FixedHeight
+        lineHeight: 15 * 1.4
         color: Theme.inkAlpha(0.7)
         wrapMode: Text.Wrap
     }

@@ -25,6 +25,7 @@ Item {
 
     BusyIndicator {
         objectName: "remoteProgress"
+        Accessible.name: "Загрузка"
         anchors.centerIn: parent
         visible: view.status === RemoteView.Loading
         running: visible

@@ -25,6 +25,9 @@ Popup {
     contentItem: Label {
         objectName: "snackBarText"
         textFormat: Text.PlainText
+        // Read out as it appears.
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: text
         text: snack.text
         color: Theme.paper
         font.pixelSize: 15

@@ -29,6 +29,17 @@ Rectangle {
         TextField { objectName: "plainField"; width: 240 }
         Button { objectName: "filledButton"; text: "НАЙТИ"; highlighted: true }
         Button { objectName: "outlinedButton"; text: "ЗАГРУЗИТЬ ЕЩЁ" }
+        Row {
+            spacing: 20
+            ToolButton { objectName: "iconButton"; icon.source: Icons.url("refresh") }
+            ToolButton { objectName: "disabledIconButton"; icon.source: Icons.url("refresh"); enabled: false }
+            ComboBox {
+                objectName: "combo"
+                width: 220
+                model: ["Все дисциплины", "Шоссе", "МТБ"]
+                currentIndex: 1
+            }
+        }
     }
 }
 )";
@@ -88,7 +99,91 @@ private slots:
         QVERIFY(outlined->height() >= 48);
         QVERIFY(outlined->width() >= 44);
 
+        // Keyboard focus shows as an accent ring just outside the button.
+        QCOMPARE(app.pixel(outlined, QPointF(outlined->width() / 2, -3)), paper);
+        outlined->forceActiveFocus(Qt::TabFocusReason);
+        AppWindowHarness::settle(100);
+        QCOMPARE(app.pixel(outlined, QPointF(outlined->width() / 2, -3)), accent);
+
+        // A disabled icon button is faded: its icon is no longer full ink.
+        QVERIFY(app.hasColour(app.find(QStringLiteral("iconButton"), root), ink));
+        QVERIFY(!app.hasColour(app.find(QStringLiteral("disabledIconButton"), root), ink));
+
+        // The drop-down: paper inside the standard ink outline.
+        QQuickItem *combo = app.find(QStringLiteral("combo"), root);
+        QCOMPARE(app.pixel(combo, QPointF(combo->width() / 2, 0.5)), ink);
+        QCOMPARE(app.pixel(combo, QPointF(combo->width() / 2, 1.5)), ink);
+        QCOMPARE(app.pixel(combo, QPointF(combo->width() - 40, 3)), paper);
+
         app.screenshot(QStringLiteral("style-controls-") + QString::fromLatin1(QTest::currentDataTag()));
+    }
+
+    // The drop-down's list: paper inside an ink outline, the current entry in ink
+    // on paper with an accent mark, in both themes.
+    void comboPopup_data() { controls_data(); }
+    void comboPopup()
+    {
+        QFETCH(int, mode);
+        QFETCH(QColor, ink);
+        QFETCH(QColor, paper);
+        AppWindowHarness app;
+        app.setThemeMode(mode);
+        QQuickItem *root = app.overlay(controlsQml);
+        QQuickItem *combo = app.find(QStringLiteral("combo"), root);
+        app.click(combo);
+        AppWindowHarness::settle(300);
+        QObject *popup = combo->property("popup").value<QObject *>();
+        QVERIFY(popup && popup->property("opened").toBool());
+        auto *list = popup->property("contentItem").value<QQuickItem *>();
+        QVERIFY(list);
+        QQuickItem *current = nullptr;
+        for (QQuickItem *mark : app.findAll(QStringLiteral("currentMark"), list)) {
+            if (mark->isVisible())
+                current = mark->parentItem()->parentItem();
+        }
+        QVERIFY(current);
+        QCOMPARE(current->property("text").toString(), QStringLiteral("Шоссе"));
+        QVERIFY(app.hasColour(current, ink));
+        QVERIFY(app.hasColour(current, accent));
+        // Its ground stays paper (at most a light ink tint while highlighted).
+        const QColor ground = app.pixel(current, QPointF(current->width() - 8, current->height() / 2));
+        QVERIFY2(qAbs(ground.lightness() - paper.lightness()) < 40, qPrintable(ground.name()));
+        // The list's outline, just outside the rows.
+        QCOMPARE(app.pixel(list, QPointF(list->width() / 2, -5)), ink);
+        app.screenshot(QStringLiteral("style-combo-popup-") + QString::fromLatin1(QTest::currentDataTag()));
+    }
+
+    // Tool tips invert the theme: paper text on an ink ground.
+    void toolTip_data() { controls_data(); }
+    void toolTip()
+    {
+        QFETCH(int, mode);
+        QFETCH(QColor, ink);
+        QFETCH(QColor, paper);
+        AppWindowHarness app;
+        app.setThemeMode(mode);
+        QQuickItem *root = app.overlay(R"qml(
+import QtQuick
+import QtQuick.Controls
+import Kestrowan
+Item {
+    width: 300; height: 200
+    property alias tip: tip
+    ToolButton {
+        x: 100; y: 100
+        icon.source: Icons.url("refresh")
+        ToolTip { id: tip; text: "Обновить список (F5)"; visible: true; delay: 0 }
+    }
+}
+)qml");
+        AppWindowHarness::settle(400);
+        auto *popup = root->property("tip").value<QObject *>();
+        QVERIFY(popup && popup->property("visible").toBool());
+        auto *text = popup->property("contentItem").value<QQuickItem *>();
+        QVERIFY(text);
+        QCOMPARE(app.pixel(text, QPointF(-4, 1)), ink);
+        QVERIFY(app.hasColour(text, paper));
+        app.screenshot(QStringLiteral("style-tooltip-") + QString::fromLatin1(QTest::currentDataTag()));
     }
 
     // Menus show plain paper, not a tinted surface, in the dark theme too.

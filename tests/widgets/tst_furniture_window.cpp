@@ -3,14 +3,19 @@
 // with its snack bar.
 
 #include "AppWindowHarness.h"
+#include "ContentList.h"
 #include "KestrowanApi.h"
 #include "Row.h"
+#include "ScriptedServer.h"
 
 #include <QQmlProperty>
 #include <QRegularExpression>
 #include <QTest>
 
+using kestrowan::ContentList;
 using kestrowan::testing::AppWindowHarness;
+using kestrowan::testing::Reply;
+using kestrowan::testing::ScriptedServer;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -36,6 +41,58 @@ Item {
 }
 )";
 
+// A wrapped heading and subtitle, and a row with a two-line subtitle.
+const QByteArray lineProbe = R"(
+import QtQuick
+import KestrowanStyle
+import Kestrowan
+
+Rectangle {
+    id: probe
+    width: 560; height: 520
+    color: Theme.paper
+
+    // The top of every line of `target`'s latest layout.
+    property Item target
+    property var lineTops: []
+    Connections {
+        target: probe.target
+        function onLineLaidOut(line) {
+            if (line.number === 0)
+                probe.lineTops = []
+            probe.lineTops.push(line.y)
+        }
+    }
+
+    Column {
+        x: 20; y: 20; width: 300; spacing: 12
+        PageTitle {
+            width: parent.width
+            title: "Открытое первенство области по шоссейным гонкам"
+            subtitle: "18 мая 2025 10:00\nСтадион «Локомотив», главный вход"
+        }
+        ItemRow {
+            width: parent.width
+            title: "Гран-при весны"
+            subtitle: "18 мая 2025 · Тверь\nКлуб «Вираж»"
+        }
+    }
+}
+)";
+
+// One page of 30 events that promises a next one.
+QByteArray calendarPage()
+{
+    QByteArray events;
+    for (int i = 0; i < 30; ++i) {
+        if (i > 0)
+            events += ',';
+        events += R"({"id": )" + QByteArray::number(i) + R"(, "title": "Гонка )" + QByteArray::number(i)
+                  + R"(", "startDate": "2026-05-18", "location": "Тверь"})";
+    }
+    return R"({"events": [)" + events + R"(], "page": {"hasMore": true, "nextOffset": 30}})";
+}
+
 } // namespace
 
 class FurnitureWindowTest : public QObject {
@@ -46,7 +103,72 @@ private slots:
     void destinationWithoutAPageOpensNothing();
     void openLinkResolvesAgainstTheSite();
     void failedOpeningShowsTheSnackBarOnce();
+    void lineHeightsAreMultiplesOfTheSize_data();
+    void lineHeightsAreMultiplesOfTheSize();
+    void failedNextPageBringsItsPanelIntoView();
 };
+
+void FurnitureWindowTest::lineHeightsAreMultiplesOfTheSize_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qreal>("step");
+    QTest::newRow("page title") << u"pageTitleText"_s << 44 * 1.1;
+    QTest::newRow("page subtitle") << u"pageSubtitleText"_s << 15 * 1.4;
+    QTest::newRow("row subtitle") << u"rowSubtitle"_s << 14 * 1.4;
+}
+
+// Lines step by the size times the factor, not by the face's own (for Oswald much
+// larger) line spacing times the factor.
+void FurnitureWindowTest::lineHeightsAreMultiplesOfTheSize()
+{
+    QFETCH(QString, text);
+    QFETCH(qreal, step);
+    AppWindowHarness app;
+    QQuickItem *probe = app.overlay(lineProbe);
+    QQuickItem *item = app.find(text, probe);
+    QVERIFY(item);
+    // Lay the text out again with the probe listening.
+    probe->setProperty("target", QVariant::fromValue(item));
+    item->setWidth(item->width() - 1);
+    item->setWidth(item->width() + 1);
+    AppWindowHarness::settle(50);
+    const QVariantList tops = probe->property("lineTops").toList();
+    QVERIFY2(tops.size() >= 2, qPrintable(QString::number(tops.size())));
+    for (qsizetype i = 1; i < tops.size(); ++i) {
+        const qreal measured = tops.at(i).toReal() - tops.at(i - 1).toReal();
+        // Text positions lines in 1/64 units.
+        QVERIFY2(qAbs(measured - step) < 0.05, qPrintable(u"line %1 steps %2"_s.arg(i).arg(measured)));
+    }
+    app.screenshot(u"furniture-line-heights"_s);
+}
+
+// After a next page fails below rows that fill the view, the error panel with its
+// retry comes into sight by itself.
+void FurnitureWindowTest::failedNextPageBringsItsPanelIntoView()
+{
+    ScriptedServer server;
+    server.enqueue(Reply::json(200, calendarPage()));
+    server.enqueue(Reply::json(500, R"({"error": "internal"})"));
+    AppWindowHarness app(server.url().toString());
+    QQuickItem *view = nullptr;
+    QTRY_VERIFY((view = app.findVisible(u"calendarList"_s)) != nullptr);
+    auto *list = view->property("list").value<ContentList *>();
+    QTRY_VERIFY_WITH_TIMEOUT(!list->loading() && list->count() == 30, 10000);
+    QQuickItem *rows = app.find(u"rows"_s, view);
+    QMetaObject::invokeMethod(rows, "positionViewAtEnd");
+    AppWindowHarness::settle(200);
+    app.click(app.findVisible(u"loadMoreButton"_s, view));
+    QTRY_VERIFY_WITH_TIMEOUT(list->hasError() && !list->loading(), 10000);
+    AppWindowHarness::settle(400);
+
+    QQuickItem *retry = app.findVisible(u"retryButton"_s, view);
+    QVERIFY(retry);
+    const QRectF button = retry->mapRectToScene(QRectF(0, 0, retry->width(), retry->height()));
+    const QRectF viewport = rows->mapRectToScene(QRectF(0, 0, rows->width(), rows->height()));
+    QVERIFY2(viewport.contains(button), qPrintable(u"retry at %1, view ends at %2"_s.arg(button.bottom()).arg(viewport.bottom())));
+    QCOMPARE(list->count(), 30);
+    app.screenshot(u"furniture-next-page-failed"_s);
+}
 
 void FurnitureWindowTest::pageTitleAndErrorPanel()
 {

@@ -23,6 +23,11 @@ T.Button {
     icon.height: 20
     icon.color: highlighted ? Theme.onAccent : Theme.ink
     opacity: enabled ? 1 : 0.38
+    onActiveFocusChanged: if (activeFocus) KeyboardFocus.reveal(control)
+
+    // Enter activates a focused button as Space does.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
 
     contentItem: IconLabel {
         spacing: control.spacing
@@ -44,5 +49,17 @@ T.Button {
                                : (control.hovered || control.visualFocus ? Theme.inkAlpha(0.07) : "transparent"))
         border.width: control.flat ? 0 : Theme.outlineWidth
         border.color: Theme.ink
+
+        // Keyboard focus: an accent ring just outside the button, visible on
+        // paper in both themes and around the accent ground of a filled button.
+        Rectangle {
+            objectName: "focusRing"
+            visible: control.visualFocus
+            anchors { fill: parent; margins: -4 }
+            radius: Theme.radius + 4
+            color: "transparent"
+            border.width: Theme.outlineWidth
+            border.color: Theme.accent
+        }
     }
 }

@@ -21,6 +21,13 @@ T.Dialog {
         color: Theme.paper
         border.width: Theme.outlineWidth
         border.color: Theme.ink
+
+        // Alt+Left steps back out of a dialog as Escape does.
+        Shortcut {
+            sequences: ["Alt+Left"]
+            enabled: control.opened
+            onActivated: control.reject()
+        }
     }
 
     header: Label {
