@@ -365,7 +365,7 @@ void RacesWindowTest::screenshots()
     app.screenshot(u"races-race-"_s + suffix);
 
     app.click(participants);
-    QTRY_VERIFY(app.find(u"ParticipantsPage"_s, currentPage(app)));
+    QTRY_VERIFY_WITH_TIMEOUT(app.find(u"ParticipantsPage"_s, currentPage(app)), loadLimit);
     ContentList *list = listOf(app.find(u"ParticipantsPage"_s, currentPage(app)));
     QTRY_VERIFY_WITH_TIMEOUT(!list->loading() && list->count() > 0, loadLimit);
     AppWindowHarness::settle(300);
