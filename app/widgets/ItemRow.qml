@@ -23,8 +23,9 @@ ItemDelegate {
 
     signal tapped()
 
-    // Read as one item: the leading text, the title and the subtitle's lines.
-    Accessible.name: (leading + "\n" + title + "\n" + subtitle).split("\n").filter(part => part.trim().length > 0).join(", ")
+    // Read as one item: the leading text, the title, the subtitle's lines and the
+    // trailing text.
+    Accessible.name: (leading + "\n" + title + "\n" + subtitle + "\n" + trailingText).split("\n").filter(part => part.trim().length > 0).join(", ")
                      + (trailing === "external" ? ", откроется в браузере" : "")
 
     hoverEnabled: tappable
@@ -91,6 +92,7 @@ ItemDelegate {
         }
         Label {
             objectName: "rowTrailingText"
+            Accessible.ignored: true
             visible: row.trailingText.length > 0
             text: row.trailingText
             textFormat: Text.PlainText
