@@ -20,6 +20,13 @@ ApplicationWindow {
     readonly property alias appState: appState
     readonly property alias navigation: navigation
 
+    // Opens an activity file on the files screen (a drop, the command line),
+    // over whatever page is on display; false when refused.
+    function openActivityFile(path) {
+        navigation.pop(null)
+        return shell.openActivityFile(path)
+    }
+
     KestrowanAppState {
         id: appState
     }
@@ -43,10 +50,23 @@ ApplicationWindow {
         objectName: "navigation"
         anchors.fill: parent
         initialItem: DesktopShell {
+            id: shell
             objectName: "desktopShell"
             api: appState.api
             themeMode: appState.themeMode
             onThemeModeChosen: mode => appState.themeMode = mode
+        }
+    }
+
+    // A .fit or .gpx file dropped anywhere on the window opens on the files screen.
+    DropArea {
+        objectName: "activityFileDrop"
+        anchors.fill: parent
+        onEntered: drag => drag.accepted = ActivityFileDrop.localFile(drag.urls) !== "" && !shell.readingActivityFile
+        onDropped: drop => {
+            const path = ActivityFileDrop.localFile(drop.urls)
+            if (path !== "" && window.openActivityFile(path))
+                drop.accept(Qt.CopyAction)
         }
     }
 }
