@@ -41,6 +41,17 @@ struct ReadOutcome {
     std::exception_ptr failure;
 };
 
+ReadOutcome readOutcome(const QString &path, const QString &name)
+{
+    ReadOutcome outcome;
+    try {
+        outcome.summary = readActivityFile(path, name);
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    return outcome;
+}
+
 } // namespace
 
 QString droppedActivityFile(const QList<QUrl> &urls)
@@ -137,15 +148,10 @@ QCoro::Task<> FilesPageState::read(std::optional<QString> path)
             // The worker gets the path and the name by value and shares nothing
             // with the screen; the bytes are read there too, so the window never
             // waits for the disk or for a fresh 32 MB buffer.
-            ReadOutcome outcome = co_await QtConcurrent::run([file = *path, name] {
-                ReadOutcome result;
-                try {
-                    result.summary = readActivityFile(file, name);
-                } catch (...) {
-                    result.failure = std::current_exception();
-                }
-                return result;
-            });
+            // (The future is a named local: g++ 12 destroys a temporary lambda
+            // inside a co_await expression twice.)
+            QFuture<ReadOutcome> work = QtConcurrent::run(readOutcome, *path, name);
+            ReadOutcome outcome = co_await work;
             if (!self)
                 co_return;
             if (outcome.failure)

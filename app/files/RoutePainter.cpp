@@ -1,6 +1,7 @@
 #include "RoutePainter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace kestrowan {
@@ -110,79 +111,138 @@ private:
     double m_reach = 0;
 };
 
-double clampUnit(double value)
+// Paints a convex polygon into the image in the accent orange, keeping each
+// pixel's larger coverage. Across an outer edge a pixel's coverage falls off
+// linearly over one pixel: one minus its centre's distance beyond that edge,
+// from half a pixel inside to half a pixel outside. An inner edge, where the
+// piece meets the next piece of the same stroke, cuts sharply at the pixel
+// centres instead, so that the pieces on both sides of it share its pixels
+// out and together cover them fully. The stroke is the union of its pieces
+// (each run and each join).
+void fillConvex(QImage &image, std::span<const QPointF> corners, std::span<const bool> inner)
 {
-    return value <= 0 ? 0 : (value >= 1 ? 1 : value);
-}
-
-// Paints one straight run of a stroke into the image, keeping each pixel's
-// larger coverage. Coverage falls off over one pixel across the stroke's
-// edges; open ends are cut square (butt), ends shared with a neighbouring run
-// are rounded so that the runs join without a notch.
-void rasteriseRun(QImage &image, QPointF from, QPointF to, double halfWidth, bool squareStart, bool squareEnd)
-{
-    const double dx = to.x() - from.x();
-    const double dy = to.y() - from.y();
-    const double length = std::hypot(dx, dy);
-    if (length < 1e-9)
+    struct Edge {
+        double nx, ny, offset; // outside where nx·x + ny·y − offset > 0
+        bool inner;
+    };
+    std::array<Edge, 8> edges{};
+    std::size_t edgeCount = 0;
+    double area = 0;
+    for (std::size_t i = 0; i < corners.size(); ++i)
+        area += cross(corners[i].x(), corners[i].y(), corners[(i + 1) % corners.size()].x(),
+                      corners[(i + 1) % corners.size()].y());
+    if (std::fabs(area) < 1e-12)
         return;
-    const double ux = dx / length;
-    const double uy = dy / length;
-    const double reach = halfWidth + 0.5;
-
-    const int width = image.width();
-    const int height = image.height();
-    const int top = std::max(0, static_cast<int>(std::floor(std::min(from.y(), to.y()) - reach - 0.5)));
-    const int bottom = std::min(height - 1, static_cast<int>(std::ceil(std::max(from.y(), to.y()) + reach)));
-    const double left = std::min(from.x(), to.x()) - reach - 0.5;
-    const double right = std::max(from.x(), to.x()) + reach;
-
-    for (int y = top; y <= bottom; ++y) {
-        const double py = y + 0.5 - from.y();
-        // The pixels of this row that can lie within `reach` of the run: across
-        // the stroke |x·uy − py·ux| ≤ reach, along it −reach ≤ x·ux + py·uy ≤ length + reach.
-        double low = left - from.x();
-        double high = right - from.x();
-        const auto limit = [&](double coefficient, double constant, double lowest, double highest) {
-            // lowest ≤ coefficient·x + constant ≤ highest
-            if (std::fabs(coefficient) < 1e-12) {
-                if (constant < lowest || constant > highest)
-                    high = low - 1;
-                return;
-            }
-            double a = (lowest - constant) / coefficient;
-            double b = (highest - constant) / coefficient;
-            if (a > b)
-                std::swap(a, b);
-            low = std::max(low, a);
-            high = std::min(high, b);
-        };
-        limit(uy, -py * ux, -reach, reach);
-        limit(ux, py * uy, -reach, length + reach);
-        if (high < low)
+    const double orientation = area > 0 ? 1.0 : -1.0;
+    double top = corners[0].y(), bottom = top, left = corners[0].x(), right = left;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const QPointF a = corners[i];
+        const QPointF b = corners[(i + 1) % corners.size()];
+        top = std::min(top, a.y()), bottom = std::max(bottom, a.y());
+        left = std::min(left, a.x()), right = std::max(right, a.x());
+        const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+        if (length < 1e-12)
             continue;
-        const int firstX = std::max(0, static_cast<int>(std::floor(from.x() + low - 0.5)));
-        const int lastX = std::min(width - 1, static_cast<int>(std::ceil(from.x() + high)));
+        // With counter-clockwise corners (positive area) the outside lies to
+        // the right of each edge.
+        const double nx = orientation * (b.y() - a.y()) / length;
+        const double ny = -orientation * (b.x() - a.x()) / length;
+        edges[edgeCount++] = {nx, ny, nx * a.x() + ny * a.y(), inner[i]};
+    }
+
+    const int firstRow = std::max(0, static_cast<int>(std::floor(top - 1)));
+    const int lastRow = std::min(image.height() - 1, static_cast<int>(std::ceil(bottom)));
+    for (int y = firstRow; y <= lastRow; ++y) {
+        const double cy = y + 0.5;
+        // The pixel centres of this row within half a pixel of every edge.
+        double low = left - 1, high = right + 1;
+        for (std::size_t e = 0; e < edgeCount; ++e) {
+            const Edge &edge = edges[e];
+            const double room = (edge.inner ? 0.0 : 0.5) + edge.offset - edge.ny * cy; // nx·x < room
+            if (std::fabs(edge.nx) < 1e-12) {
+                if (room <= 0)
+                    high = low - 1;
+            } else if (edge.nx > 0) {
+                high = std::min(high, room / edge.nx);
+            } else {
+                low = std::max(low, room / edge.nx);
+            }
+        }
+        if (high <= low)
+            continue;
+        const int firstX = std::max(0, static_cast<int>(std::floor(low - 0.5)));
+        const int lastX = std::min(image.width() - 1, static_cast<int>(std::ceil(high - 0.5)));
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = firstX; x <= lastX; ++x) {
-            const double px = x + 0.5 - from.x();
-            const double along = px * ux + py * uy;
-            double coverage;
-            if (along < 0) {
-                coverage = squareStart ? std::min(clampUnit(reach - std::fabs(px * uy - py * ux)), clampUnit(along + 0.5))
-                                       : clampUnit(reach - std::hypot(px, py));
-            } else if (along > length) {
-                coverage = squareEnd ? std::min(clampUnit(reach - std::fabs(px * uy - py * ux)),
-                                                clampUnit(length - along + 0.5))
-                                     : clampUnit(reach - std::hypot(px - dx, py - dy));
-            } else {
-                coverage = clampUnit(reach - std::fabs(px * uy - py * ux));
+            const double cx = x + 0.5;
+            double outside = -1e9;
+            bool cut = false;
+            for (std::size_t e = 0; e < edgeCount; ++e) {
+                const double distance = edges[e].nx * cx + edges[e].ny * cy - edges[e].offset;
+                if (edges[e].inner)
+                    cut = cut || distance > 0;
+                else
+                    outside = std::max(outside, distance);
             }
+            if (cut)
+                continue;
+            const double coverage = std::clamp(0.5 - outside, 0.0, 1.0);
             const int alpha = static_cast<int>(coverage * 255 + 0.5);
             if (alpha > qAlpha(line[x])) {
                 // The accent orange (255, 74, 0), premultiplied by the coverage.
                 line[x] = qRgba(alpha, (74 * alpha + 127) / 255, 0, alpha);
             }
+        }
+    }
+}
+
+// One straight run of the stroke; an end that starts or ends its line is cut
+// square, one shared with the next run is an inner edge.
+void fillRun(QImage &image, QPointF from, QPointF to, double halfWidth, bool joinedBefore, bool joinedAfter)
+{
+    const double length = std::hypot(to.x() - from.x(), to.y() - from.y());
+    if (length < 1e-12)
+        return;
+    const QPointF normal(-(to.y() - from.y()) / length * halfWidth, (to.x() - from.x()) / length * halfWidth);
+    const std::array<QPointF, 4> corners{from + normal, to + normal, to - normal, from - normal};
+    const std::array<bool, 4> inner{false, joinedAfter, false, joinedBefore};
+    fillConvex(image, corners, inner);
+}
+
+// The mitred join where a run from `before` through `at` turns towards
+// `after`: on the outer side of the turn, the offset edges of the two runs are
+// extended until they meet; where they would meet further than `limit` from
+// the runs' corners, each is extended by `limit` only and the tip is cut off.
+void fillJoin(QImage &image, QPointF before, QPointF at, QPointF after, double halfWidth, double limit)
+{
+    const double length1 = std::hypot(at.x() - before.x(), at.y() - before.y());
+    const double length2 = std::hypot(after.x() - at.x(), after.y() - at.y());
+    if (length1 < 1e-12 || length2 < 1e-12)
+        return;
+    const QPointF u1 = (at - before) / length1;
+    const QPointF u2 = (after - at) / length2;
+    const double turn = cross(u1.x(), u1.y(), u2.x(), u2.y());
+    const double straight = u1.x() * u2.x() + u1.y() * u2.y();
+    if (std::fabs(turn) < 1e-12 && straight > 0)
+        return; // straight on: the runs meet edge to edge
+    // The outer side is the one the path turns away from; a full reversal has two.
+    for (double side : {-1.0, 1.0}) {
+        if (turn * side > 1e-12)
+            continue;
+        const QPointF n1(-u1.y() * side * halfWidth, u1.x() * side * halfWidth);
+        const QPointF n2(-u2.y() * side * halfWidth, u2.x() * side * halfWidth);
+        const QPointF a = at + n1;
+        const QPointF b = at + n2;
+        const QPointF ab = b - a;
+        const double reach = std::fabs(turn) < 1e-12 ? limit + 1 : cross(ab.x(), ab.y(), u2.x(), u2.y()) / turn;
+        if (reach > limit || reach < 0) {
+            const std::array<QPointF, 5> corners{at, a, a + u1 * limit, b - u2 * limit, b};
+            const std::array<bool, 5> inner{true, false, false, false, true};
+            fillConvex(image, corners, inner);
+        } else {
+            const std::array<QPointF, 4> corners{at, a, a + u1 * reach, b};
+            const std::array<bool, 4> inner{true, false, false, true};
+            fillConvex(image, corners, inner);
         }
     }
 }
@@ -265,12 +325,17 @@ QImage RoutePainter::render(QSizeF size, qreal devicePixelRatio) const
     merger.finish();
 
     const double halfWidth = routeStrokeWidth * devicePixelRatio / 2;
-    polylines.starts.push_back(polylines.vertices.size());
+    const double miterLimit = routeMiterLimit * routeStrokeWidth * devicePixelRatio;
+    const auto &vertices = polylines.vertices;
+    polylines.starts.push_back(vertices.size());
     for (std::size_t p = 0; p + 1 < polylines.starts.size(); ++p) {
         const std::size_t first = polylines.starts[p];
         const std::size_t end = polylines.starts[p + 1];
-        for (std::size_t i = first; i + 1 < end; ++i)
-            rasteriseRun(image, polylines.vertices[i], polylines.vertices[i + 1], halfWidth, i == first, i + 2 == end);
+        for (std::size_t i = first; i + 1 < end; ++i) {
+            fillRun(image, vertices[i], vertices[i + 1], halfWidth, i > first, i + 2 < end);
+            if (i + 2 < end)
+                fillJoin(image, vertices[i], vertices[i + 1], vertices[i + 2], halfWidth, miterLimit);
+        }
     }
     return image;
 }

@@ -23,6 +23,8 @@ namespace kestrowan {
 // The line colour of both drawings.
 inline const QColor drawingAccent{0xFF, 0x4A, 0x00};
 inline constexpr double routeStrokeWidth = 3.0;
+// How far a mitred corner may reach, in stroke widths (QPen's default).
+inline constexpr double routeMiterLimit = 2.0;
 
 // How track coordinates land in an area: longitudes are shrunk by the cosine
 // of the mean latitude so east-west distances keep their proportion, one scale

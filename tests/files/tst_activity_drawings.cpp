@@ -64,9 +64,10 @@ void ActivityDrawingsTest::routeGeometry_data()
                                              << QList<QPolygonF>{QPolygonF{{174, 169}}};
     QTest::newRow("points at one place") << Points{{50, 10, 0}, {50, 10, 0}}
                                          << QList<QPolygonF>{QPolygonF{{174, 169}, {174, 169}}};
+    // Mean latitude 0, so k = 1; the scale 290 comes from the height.
     QTest::newRow("two segments apart")
-        << Points{{0, 0, 0}, {0, 1, 0}, {1, 0, 1}, {1, 1, 1}}
-        << QList<QPolygonF>{QPolygonF{{24, 319}, {324, 319}}, QPolygonF{{24, 19}, {324, 19}}};
+        << Points{{-0.5, 0, 0}, {-0.5, 1, 0}, {0.5, 0, 1}, {0.5, 1, 1}}
+        << QList<QPolygonF>{QPolygonF{{29, 314}, {319, 314}}, QPolygonF{{29, 24}, {319, 24}}};
     QTest::newRow("a segment change starts a line")
         << Points{{0, 0, 0}, {0, 1, 2}, {0, 0, 2}}
         << QList<QPolygonF>{QPolygonF{{24, 169}}, QPolygonF{{324, 169}, {24, 169}}};
@@ -90,7 +91,7 @@ void ActivityDrawingsTest::routeGeometry()
 void ActivityDrawingsTest::routeKeepsProportionAtLatitude()
 {
     // 1° of latitude by 2° of longitude around latitude 60 is a square on the ground.
-    const Points square{{59.5, 10, 0}, {59.5, 12, 0}, {60.5, 12, 0}, {60.5, 10, 0}, {59.5, 10, 0}};
+    const Points square{{59.5, 10, 0}, {59.5, 12, 0}, {60.5, 12, 0}, {60.5, 10, 0}};
     const auto projection = routeProjection(square, workedArea);
     QVERIFY(projection);
     QVERIFY(std::abs(projection->factor - 0.5) < 1e-12);
@@ -180,17 +181,21 @@ void ActivityDrawingsTest::sketchMatchesFullStroke()
 
 void ActivityDrawingsTest::sketchDrawsSegmentsApartWithSquareEnds()
 {
-    // Two east-west lines, the northern one in a segment of its own.
-    const auto points = shared({{0, 0, 0}, {0, 1, 0}, {1, 0, 1}, {1, 1, 1}});
+    // Two east-west lines from x = 29 to 319, at y = 314 and, in a segment of
+    // its own, at y = 24.
+    const auto points = shared({{-0.5, 0, 0}, {-0.5, 1, 0}, {0.5, 0, 1}, {0.5, 1, 1}});
     const QImage sketch = RoutePainter(points).render(workedArea, 1.0);
     const QRgb orange = qRgba(255, 74, 0, 255);
-    QCOMPARE(sketch.pixel(174, 318), orange); // on the southern line, y = 319
-    QCOMPARE(sketch.pixel(174, 19), orange);  // on the northern line, y = 19
+    QCOMPARE(sketch.pixel(174, 313), orange); // rows 313 and 314 lie inside 312.5 to 315.5
+    QCOMPARE(sketch.pixel(174, 314), orange);
+    QCOMPARE(sketch.pixel(174, 23), orange);
+    QCOMPARE(sketch.pixel(30, 24), orange);
     QCOMPARE(qAlpha(sketch.pixel(174, 169)), 0); // nothing joins them
-    QCOMPARE(qAlpha(sketch.pixel(324, 169)), 0);
-    QCOMPARE(qAlpha(sketch.pixel(22, 319)), 0);  // butt ends stop at the end points
-    QCOMPARE(qAlpha(sketch.pixel(326, 19)), 0);
-    QCOMPARE(qAlpha(sketch.pixel(174, 315)), 0); // 3 units wide
+    QCOMPARE(qAlpha(sketch.pixel(319, 169)), 0);
+    QCOMPARE(qAlpha(sketch.pixel(27, 314)), 0);  // butt ends stop at the end points
+    QCOMPARE(qAlpha(sketch.pixel(320, 24)), 0);
+    QCOMPARE(qAlpha(sketch.pixel(174, 316)), 0); // 3 units wide
+    QCOMPARE(qAlpha(sketch.pixel(174, 311)), 0);
 }
 
 void ActivityDrawingsTest::chartDrawsBaselineLineAndLabel()
@@ -203,7 +208,7 @@ void ActivityDrawingsTest::chartDrawsBaselineLineAndLabel()
         PowerPainter(powers, Qt::black).paint(painter, QSizeF(300, 170));
     }
     // The power line passes through its middle vertex (150, 20) in orange.
-    const QColor top = image.pixelColor(150, 21);
+    const QColor top = image.pixelColor(150, 20);
     QVERIFY2(top.red() > 200 && top.green() < 160 && top.blue() < 120, qPrintable(top.name()));
     // The baseline is a thin faint grey (30 % of the colour) at y = 150, away from the line.
     int darkest = 255;

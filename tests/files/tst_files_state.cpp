@@ -2,6 +2,7 @@
 // what stays on display after a failure or a cancel, and overlapping readings.
 
 #include "FakePlatform.h"
+#include "FileFigures.h"
 #include "FilesPageState.h"
 #include "FilesTestSupport.h"
 #include "FormatError.h"
