@@ -5,6 +5,7 @@
 
 #include "ActivityDrawings.h"
 #include "AppWindowHarness.h"
+#include "FileFigures.h"
 #include "FilesPageState.h"
 #include "FilesTestSupport.h"
 
@@ -151,9 +152,10 @@ void FilesWindowTest::figuresAndDrawings()
         QCOMPARE(sketchAccessible->text(QAccessible::Name), u"Схема маршрута по GPS-точкам, без карты"_s);
         const QImage shown = app.grab();
         QVERIFY(hasOrange(shown, windowRect(app, sketch)));
-        QQuickItem *chart = app.findVisible(u"powerChart"_s);
-        QCOMPARE(chart != nullptr, !expected.powers->empty());
-        if (chart) {
+        QQuickItem *chart = app.find(u"powerChart"_s);
+        QVERIFY(chart);
+        QCOMPARE(chart->isVisible(), !expected.powers->empty());
+        if (chart->isVisible()) {
             QAccessibleInterface *chartAccessible = QAccessible::queryAccessibleInterface(chart);
             QVERIFY(chartAccessible);
             QCOMPARE(chartAccessible->text(QAccessible::Name), powerChartDescription(*expected.averagePower()));
@@ -219,6 +221,9 @@ void FilesWindowTest::dropOpensOnTheFilesScreen()
 void FilesWindowTest::controlOOpensTheDialogOnlyHere()
 {
     AppWindowHarness app;
+    // Shortcuts go to the window that has the keyboard.
+    app.window()->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(app.window()));
     app.key(Qt::Key_O); // plain O does nothing anywhere
     QTest::keyClick(app.window(), Qt::Key_O, Qt::ControlModifier);
     AppWindowHarness::settle(100);
