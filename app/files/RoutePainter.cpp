@@ -12,12 +12,16 @@ constexpr double pi = 3.141592653589793;
 constexpr double margin = 24.0;
 constexpr double smallestSpan = 0.00001;
 // How far a merged run may pass from any point it stands for, in device pixels.
-constexpr double mergeTolerance = 0.2;
+constexpr double mergeTolerance = 0.1;
 
 double cross(double ax, double ay, double bx, double by)
 {
     return ax * by - ay * bx;
 }
+
+// The cosine of the turn between two steps (about 14°) beyond which the turn
+// is kept as it is: the stroke's outline bends visibly at sharper corners.
+constexpr double sharpTurn = 0.97;
 
 // Polylines in device pixels: vertices, and where each polyline starts.
 struct Polylines {
@@ -29,6 +33,10 @@ struct Polylines {
 // extended to the next point while every point since the anchor stays within
 // the tolerance of the line to it; the directions that allow that form a cone
 // that narrows with every point, so each point costs a few multiplications.
+// A sharp turn is kept with both its steps however short they are: a mitred
+// corner there reaches out up to two stroke widths in the steps' directions,
+// which a merged run would lose (GPS jitter while standing still is full of
+// them).
 class RunMerger {
 public:
     explicit RunMerger(Polylines &out) : m_out(out) {}
@@ -41,10 +49,36 @@ public:
         m_anchor = point;
         m_end = point;
         m_hasCone = false;
+        m_previous = point;
+        m_hasStep = false;
     }
 
     void add(QPointF point)
     {
+        const double stepX = point.x() - m_previous.x();
+        const double stepY = point.y() - m_previous.y();
+        const double step = std::hypot(stepX, stepY);
+        if (step == 0)
+            return; // a repeated point adds nothing to a stroke
+        const bool sharp = m_hasStep && (stepX * m_stepX + stepY * m_stepY) < sharpTurn * step;
+        m_stepX = stepX / step;
+        m_stepY = stepY / step;
+        m_hasStep = true;
+        const QPointF previous = m_previous;
+        m_previous = point;
+        if (sharp) {
+            // Both steps of the turn are kept as they are, so the corner has
+            // its true directions.
+            if (m_out.vertices.back() != m_end)
+                m_out.vertices.push_back(m_end);
+            if (m_end != previous)
+                m_out.vertices.push_back(previous);
+            m_out.vertices.push_back(point);
+            m_anchor = point;
+            m_end = point;
+            m_hasCone = false;
+            return;
+        }
         if (!accept(point)) {
             // The run ends at the last point it could reach; the next starts there.
             m_out.vertices.push_back(m_end);
@@ -104,6 +138,9 @@ private:
     }
 
     Polylines &m_out;
+    QPointF m_previous;
+    bool m_hasStep = false;
+    double m_stepX = 0, m_stepY = 0;
     QPointF m_anchor;
     QPointF m_end;
     bool m_hasCone = false;
@@ -111,141 +148,215 @@ private:
     double m_reach = 0;
 };
 
-// Paints a convex polygon into the image in the accent orange, keeping each
-// pixel's larger coverage. Across an outer edge a pixel's coverage falls off
-// linearly over one pixel: one minus its centre's distance beyond that edge,
-// from half a pixel inside to half a pixel outside. An inner edge, where the
-// piece meets the next piece of the same stroke, cuts sharply at the pixel
-// centres instead, so that the pieces on both sides of it share its pixels
-// out and together cover them fully. The stroke is the union of its pieces
-// (each run and each join).
-void fillConvex(QImage &image, std::span<const QPointF> corners, std::span<const bool> inner)
-{
-    struct Edge {
-        double nx, ny, offset; // outside where nx·x + ny·y − offset > 0
-        bool inner;
-    };
-    std::array<Edge, 8> edges{};
-    std::size_t edgeCount = 0;
-    double area = 0;
-    for (std::size_t i = 0; i < corners.size(); ++i)
-        area += cross(corners[i].x(), corners[i].y(), corners[(i + 1) % corners.size()].x(),
-                      corners[(i + 1) % corners.size()].y());
-    if (std::fabs(area) < 1e-12)
-        return;
-    const double orientation = area > 0 ? 1.0 : -1.0;
-    double top = corners[0].y(), bottom = top, left = corners[0].x(), right = left;
-    for (std::size_t i = 0; i < corners.size(); ++i) {
-        const QPointF a = corners[i];
-        const QPointF b = corners[(i + 1) % corners.size()];
-        top = std::min(top, a.y()), bottom = std::max(bottom, a.y());
-        left = std::min(left, a.x()), right = std::max(right, a.x());
-        const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
-        if (length < 1e-12)
-            continue;
-        // With counter-clockwise corners (positive area) the outside lies to
-        // the right of each edge.
-        const double nx = orientation * (b.y() - a.y()) / length;
-        const double ny = -orientation * (b.x() - a.x()) / length;
-        edges[edgeCount++] = {nx, ny, nx * a.x() + ny * a.y(), inner[i]};
+// Coverage of the area inside closed outlines, accumulated edge by edge: each
+// edge adds, to every pixel it crosses and to the pixels on its right, its
+// signed share of area; a running sum along each row then gives the pixel's
+// winding-weighted coverage. Where outlines overlap or loop, as the outline of
+// a stroke does at every turn, the magnitude is clipped to full, which fills
+// every region of non-zero winding. Linear in the length of the edges.
+class CoverageAccumulator {
+public:
+    CoverageAccumulator(int width, int height)
+        : m_width(width), m_height(height), m_cells(static_cast<std::size_t>(width + 2) * height, 0.0f)
+    {
     }
 
-    const int firstRow = std::max(0, static_cast<int>(std::floor(top - 1)));
-    const int lastRow = std::min(image.height() - 1, static_cast<int>(std::ceil(bottom)));
-    for (int y = firstRow; y <= lastRow; ++y) {
-        const double cy = y + 0.5;
-        // The pixel centres of this row within half a pixel of every edge.
-        double low = left - 1, high = right + 1;
-        for (std::size_t e = 0; e < edgeCount; ++e) {
-            const Edge &edge = edges[e];
-            const double room = (edge.inner ? 0.0 : 0.5) + edge.offset - edge.ny * cy; // nx·x < room
-            if (std::fabs(edge.nx) < 1e-12) {
-                if (room <= 0)
-                    high = low - 1;
-            } else if (edge.nx > 0) {
-                high = std::min(high, room / edge.nx);
-            } else {
-                low = std::max(low, room / edge.nx);
-            }
+    void addEdge(QPointF from, QPointF to)
+    {
+        // Area left of the image belongs to its first column, so x is clamped.
+        double x0 = std::clamp(from.x(), 0.0, double(m_width));
+        double y0 = from.y();
+        double x1 = std::clamp(to.x(), 0.0, double(m_width));
+        double y1 = to.y();
+        if (y0 == y1)
+            return;
+        float direction = 1.0f;
+        if (y0 > y1) {
+            std::swap(x0, x1);
+            std::swap(y0, y1);
+            direction = -1.0f;
         }
-        if (high <= low)
-            continue;
-        const int firstX = std::max(0, static_cast<int>(std::floor(low - 0.5)));
-        const int lastX = std::min(image.width() - 1, static_cast<int>(std::ceil(high - 0.5)));
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = firstX; x <= lastX; ++x) {
-            const double cx = x + 0.5;
-            double outside = -1e9;
-            bool cut = false;
-            for (std::size_t e = 0; e < edgeCount; ++e) {
-                const double distance = edges[e].nx * cx + edges[e].ny * cy - edges[e].offset;
-                if (edges[e].inner)
-                    cut = cut || distance > 0;
-                else
-                    outside = std::max(outside, distance);
+        const double slope = (x1 - x0) / (y1 - y0);
+        double x = x0;
+        if (y0 < 0) {
+            x -= y0 * slope;
+            y0 = 0;
+        }
+        const int lastRow = std::min(m_height, static_cast<int>(std::ceil(y1)));
+        for (int row = static_cast<int>(y0); row < lastRow; ++row) {
+            float *cells = &m_cells[static_cast<std::size_t>(row) * (m_width + 2)];
+            const double dy = std::min(row + 1.0, y1) - std::max(double(row), y0);
+            const double xNext = std::clamp(x + slope * dy, 0.0, double(m_width));
+            const float d = static_cast<float>(dy) * direction;
+            const double left = std::min(x, xNext);
+            const double right = std::max(x, xNext);
+            const double leftFloor = std::floor(left);
+            const int first = static_cast<int>(leftFloor);
+            const int last = static_cast<int>(std::ceil(right));
+            if (last <= first + 1) {
+                const auto middle = static_cast<float>(0.5 * (x + xNext) - leftFloor);
+                cells[first] += d - d * middle;
+                cells[first + 1] += d * middle;
+            } else {
+                const double s = 1.0 / (right - left);
+                const double leftPart = left - leftFloor;
+                const double a0 = 0.5 * s * (1 - leftPart) * (1 - leftPart);
+                const double rightPart = right - last + 1;
+                const double am = 0.5 * s * rightPart * rightPart;
+                cells[first] += static_cast<float>(d * a0);
+                if (last == first + 2) {
+                    cells[first + 1] += static_cast<float>(d * (1 - a0 - am));
+                } else {
+                    const double a1 = s * (1.5 - leftPart);
+                    cells[first + 1] += static_cast<float>(d * (a1 - a0));
+                    for (int i = first + 2; i < last - 1; ++i)
+                        cells[i] += static_cast<float>(d * s);
+                    const double a2 = a1 + (last - first - 3) * s;
+                    cells[last - 1] += static_cast<float>(d * (1 - a2 - am));
+                }
+                cells[last] += static_cast<float>(d * am);
             }
-            if (cut)
-                continue;
-            const double coverage = std::clamp(0.5 - outside, 0.0, 1.0);
-            const int alpha = static_cast<int>(coverage * 255 + 0.5);
-            if (alpha > qAlpha(line[x])) {
-                // The accent orange (255, 74, 0), premultiplied by the coverage.
+            x = xNext;
+        }
+    }
+
+    // Writes the accent orange, premultiplied by the coverage, into the image.
+    void paint(QImage &image) const
+    {
+        for (int row = 0; row < m_height; ++row) {
+            const float *cells = &m_cells[static_cast<std::size_t>(row) * (m_width + 2)];
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(row));
+            float sum = 0;
+            for (int x = 0; x < m_width; ++x) {
+                sum += cells[x];
+                const float coverage = std::min(1.0f, std::fabs(sum));
+                if (coverage <= 0.0f)
+                    continue;
+                const int alpha = static_cast<int>(coverage * 255 + 0.5f);
                 line[x] = qRgba(alpha, (74 * alpha + 127) / 255, 0, alpha);
             }
         }
     }
-}
 
-// One straight run of the stroke; an end that starts or ends its line is cut
-// square, one shared with the next run is an inner edge.
-void fillRun(QImage &image, QPointF from, QPointF to, double halfWidth, bool joinedBefore, bool joinedAfter)
-{
-    const double length = std::hypot(to.x() - from.x(), to.y() - from.y());
-    if (length < 1e-12)
-        return;
-    const QPointF normal(-(to.y() - from.y()) / length * halfWidth, (to.x() - from.x()) / length * halfWidth);
-    const std::array<QPointF, 4> corners{from + normal, to + normal, to - normal, from - normal};
-    const std::array<bool, 4> inner{false, joinedAfter, false, joinedBefore};
-    fillConvex(image, corners, inner);
-}
+private:
+    int m_width;
+    int m_height;
+    std::vector<float> m_cells;
+};
 
-// The mitred join where a run from `before` through `at` turns towards
-// `after`: on the outer side of the turn, the offset edges of the two runs are
-// extended until they meet; where they would meet further than `limit` from
-// the runs' corners, each is extended by `limit` only and the tip is cut off.
-void fillJoin(QImage &image, QPointF before, QPointF at, QPointF after, double halfWidth, double limit)
-{
-    const double length1 = std::hypot(at.x() - before.x(), at.y() - before.y());
-    const double length2 = std::hypot(after.x() - at.x(), after.y() - at.y());
-    if (length1 < 1e-12 || length2 < 1e-12)
-        return;
-    const QPointF u1 = (at - before) / length1;
-    const QPointF u2 = (after - at) / length2;
-    const double turn = cross(u1.x(), u1.y(), u2.x(), u2.y());
-    const double straight = u1.x() * u2.x() + u1.y() * u2.y();
-    if (std::fabs(turn) < 1e-12 && straight > 0)
-        return; // straight on: the runs meet edge to edge
-    // The outer side is the one the path turns away from; a full reversal has two.
-    for (double side : {-1.0, 1.0}) {
-        if (turn * side > 1e-12)
-            continue;
-        const QPointF n1(-u1.y() * side * halfWidth, u1.x() * side * halfWidth);
-        const QPointF n2(-u2.y() * side * halfWidth, u2.x() * side * halfWidth);
-        const QPointF a = at + n1;
-        const QPointF b = at + n2;
-        const QPointF ab = b - a;
-        const double reach = std::fabs(turn) < 1e-12 ? limit + 1 : cross(ab.x(), ab.y(), u2.x(), u2.y()) / turn;
-        if (reach > limit || reach < 0) {
-            const std::array<QPointF, 5> corners{at, a, a + u1 * limit, b - u2 * limit, b};
-            const std::array<bool, 5> inner{true, false, false, false, true};
-            fillConvex(image, corners, inner);
-        } else {
-            const std::array<QPointF, 4> corners{at, a, a + u1 * reach, b};
-            const std::array<bool, 4> inner{true, false, false, true};
-            fillConvex(image, corners, inner);
+// Builds the closed outline of a stroked polyline the way the toolkit's own
+// stroker does for butt ends and mitred joins, so that the filled outline is
+// the picture QPainter strokes: along one side of the line and back along the
+// other, each side's offset segments joined at the outer side of a turn by a
+// mitre (cut off at `limit` from the segment's corner) and at the inner side by
+// a detour through the vertex.
+class Outline {
+public:
+    Outline(CoverageAccumulator &coverage, double halfWidth, double limit)
+        : m_coverage(coverage), m_halfWidth(halfWidth), m_limit(limit)
+    {
+    }
+
+    void stroke(std::span<const QPointF> vertices)
+    {
+        if (vertices.size() < 2)
+            return;
+        m_started = false;
+        strokeSide(vertices, false);
+        std::vector<QPointF> reversed(vertices.rbegin(), vertices.rend());
+        strokeSide(reversed, true);
+        lineTo(m_start); // the butt end at the first vertex closes the outline
+    }
+
+private:
+    struct Offset {
+        QPointF from, to;
+    };
+
+    Offset offset(QPointF a, QPointF b) const
+    {
+        const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+        const QPointF normal((b.y() - a.y()) / length * m_halfWidth, -(b.x() - a.x()) / length * m_halfWidth);
+        return {a + normal, b + normal};
+    }
+
+    void strokeSide(std::span<const QPointF> vertices, bool continuing)
+    {
+        bool first = true;
+        for (std::size_t i = 1; i < vertices.size(); ++i) {
+            const Offset line = offset(vertices[i - 1], vertices[i]);
+            if (first && !continuing) {
+                m_start = line.from;
+                m_current = line.from;
+                m_started = true;
+            } else if (first) {
+                lineTo(line.from); // the butt end at the last vertex
+            } else {
+                join(vertices[i - 1], line);
+            }
+            first = false;
+            lineTo(line.to);
+            m_previous = line;
         }
     }
-}
+
+    static double angleOf(QPointF from, QPointF to)
+    {
+        return std::atan2(-(to.y() - from.y()), to.x() - from.x()) * 180 / pi;
+    }
+
+    void join(QPointF vertex, const Offset &next)
+    {
+        const Offset &previous = m_previous;
+        if (std::fabs(previous.to.x() - next.from.x()) < 1e-9 && std::fabs(previous.to.y() - next.from.y()) < 1e-9)
+            return;
+        const QPointF d1 = previous.to - previous.from;
+        const QPointF d2 = next.to - next.from;
+        const double denominator = cross(d1.x(), d1.y(), d2.x(), d2.y());
+        const bool parallel = std::fabs(denominator) < 1e-12;
+        double t = 0, u = 0;
+        if (!parallel) {
+            const QPointF between = next.from - previous.from;
+            t = cross(between.x(), between.y(), d2.x(), d2.y()) / denominator;
+            u = cross(between.x(), between.y(), d1.x(), d1.y()) / denominator;
+        }
+        const bool bounded = !parallel && t >= 0 && t <= 1 && u >= 0 && u <= 1;
+        double angle = angleOf(previous.from, previous.to) - angleOf(previous.to, next.from);
+        if (angle < 0)
+            angle += 360;
+        if (bounded || (angle > 90 && std::fabs(angle - 90) > 1e-9)) {
+            // The inner side of the turn.
+            lineTo(vertex);
+            lineTo(next.from);
+            return;
+        }
+        const QPointF corner = previous.from + d1 * t;
+        const double miter = std::hypot(corner.x() - previous.to.x(), corner.y() - previous.to.y());
+        if (parallel || miter > m_limit) {
+            const double l1 = std::hypot(d1.x(), d1.y());
+            const double l2 = std::hypot(d2.x(), d2.y());
+            lineTo(previous.to + d1 / l1 * m_limit);
+            lineTo(next.from - d2 / l2 * m_limit);
+        } else {
+            lineTo(corner);
+        }
+        lineTo(next.from);
+    }
+
+    void lineTo(QPointF point)
+    {
+        m_coverage.addEdge(m_current, point);
+        m_current = point;
+    }
+
+    CoverageAccumulator &m_coverage;
+    double m_halfWidth;
+    double m_limit;
+    bool m_started = false;
+    QPointF m_start;
+    QPointF m_current;
+    Offset m_previous;
+};
 
 } // namespace
 
@@ -324,19 +435,14 @@ QImage RoutePainter::render(QSizeF size, qreal devicePixelRatio) const
     }
     merger.finish();
 
-    const double halfWidth = routeStrokeWidth * devicePixelRatio / 2;
-    const double miterLimit = routeMiterLimit * routeStrokeWidth * devicePixelRatio;
-    const auto &vertices = polylines.vertices;
+    CoverageAccumulator coverage(pixels.width(), pixels.height());
+    Outline outline(coverage, routeStrokeWidth * devicePixelRatio / 2,
+                    routeMiterLimit * routeStrokeWidth * devicePixelRatio);
+    const std::span<const QPointF> vertices(polylines.vertices);
     polylines.starts.push_back(vertices.size());
-    for (std::size_t p = 0; p + 1 < polylines.starts.size(); ++p) {
-        const std::size_t first = polylines.starts[p];
-        const std::size_t end = polylines.starts[p + 1];
-        for (std::size_t i = first; i + 1 < end; ++i) {
-            fillRun(image, vertices[i], vertices[i + 1], halfWidth, i > first, i + 2 < end);
-            if (i + 2 < end)
-                fillJoin(image, vertices[i], vertices[i + 1], vertices[i + 2], halfWidth, miterLimit);
-        }
-    }
+    for (std::size_t p = 0; p + 1 < polylines.starts.size(); ++p)
+        outline.stroke(vertices.subspan(polylines.starts[p], polylines.starts[p + 1] - polylines.starts[p]));
+    coverage.paint(image);
     return image;
 }
 

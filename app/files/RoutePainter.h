@@ -74,9 +74,11 @@ public:
     // wide with butt ends, transparent elsewhere.
     //
     // Stroking a million points with QPainter at that width takes seconds, so
-    // the points are first merged into the fewest straight runs that stay
-    // within a fifth of a device pixel of every point, and the runs are then
-    // rasterised directly, each pixel taking the largest coverage of any run.
+    // the points are first merged into straight runs that stay within a tenth
+    // of a device pixel of every point (sharp turns are kept as they are), and
+    // the runs' stroke outline, built as QPainter's stroker builds it, is then
+    // filled by accumulating each edge's area. The result differs from
+    // QPainter's stroke of every point in well under 1 % of its pixels.
     // Safe to call on any thread; linear in the number of points.
     QImage render(QSizeF size, qreal devicePixelRatio) const;
 
