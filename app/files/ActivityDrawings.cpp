@@ -19,65 +19,54 @@ ActivityTrack trackOf(const QVariant &value)
 
 } // namespace
 
-RouteSketch::RouteSketch(QQuickItem *parent)
+WorkerPicture::WorkerPicture(QQuickItem *parent)
     : QQuickItem(parent)
 {
     setFlag(ItemHasContents, true);
 }
 
-void RouteSketch::setTrack(const QVariant &track)
-{
-    m_track = track;
-    emit trackChanged();
-    RoutePainter painter(trackOf(track).points);
-    if (!painter.shouldRepaint(m_painter))
-        return;
-    m_painter = std::move(painter);
-    renderAgain();
-}
-
-void RouteSketch::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+void WorkerPicture::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size())
-        renderAgain();
+        drawAgain();
 }
 
-void RouteSketch::itemChange(ItemChange change, const ItemChangeData &value)
+void WorkerPicture::itemChange(ItemChange change, const ItemChangeData &value)
 {
     QQuickItem::itemChange(change, value);
     if (change == ItemDevicePixelRatioHasChanged || (change == ItemSceneChange && value.window))
-        renderAgain();
+        drawAgain();
 }
 
-void RouteSketch::renderAgain()
+void WorkerPicture::drawAgain()
 {
     setReady(false);
-    // One render at a time: while one runs, a newer request waits for it, so a
-    // window being resized does not queue a render per step.
-    if (m_rendering) {
-        m_renderPending = true;
+    // While a drawing runs, a newer request waits for it, so a window being
+    // resized does not queue a drawing per step.
+    if (m_drawing) {
+        m_drawPending = true;
         return;
     }
-    startRender();
+    startDrawing();
 }
 
-void RouteSketch::startRender()
+void WorkerPicture::startDrawing()
 {
+    m_drawPending = false;
     if (!window() || width() <= 0 || height() <= 0) {
         m_image = QImage();
         m_imageChanged = true;
         update();
         return;
     }
-    m_rendering = true;
-    m_renderPending = false;
+    m_drawing = true;
     auto *watcher = new QFutureWatcher<QImage>(this);
     connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher] {
         watcher->deleteLater();
-        m_rendering = false;
-        if (m_renderPending) {
-            startRender();
+        m_drawing = false;
+        if (m_drawPending) {
+            startDrawing();
             return;
         }
         m_image = watcher->result();
@@ -85,12 +74,10 @@ void RouteSketch::startRender()
         update();
         setReady(true);
     });
-    watcher->setFuture(QtConcurrent::run([painter = m_painter, size = size(), ratio = window()->effectiveDevicePixelRatio()] {
-        return painter.render(size, ratio);
-    }));
+    watcher->setFuture(QtConcurrent::run(drawing(), size(), window()->effectiveDevicePixelRatio()));
 }
 
-void RouteSketch::setReady(bool ready)
+void WorkerPicture::setReady(bool ready)
 {
     if (m_ready == ready)
         return;
@@ -98,7 +85,7 @@ void RouteSketch::setReady(bool ready)
     emit readyChanged();
 }
 
-QSGNode *RouteSketch::updatePaintNode(QSGNode *node, UpdatePaintNodeData *)
+QSGNode *WorkerPicture::updatePaintNode(QSGNode *node, UpdatePaintNodeData *)
 {
     auto *textureNode = static_cast<QSGSimpleTextureNode *>(node);
     if (m_image.isNull()) {
@@ -115,15 +102,35 @@ QSGNode *RouteSketch::updatePaintNode(QSGNode *node, UpdatePaintNodeData *)
         textureNode->setTexture(window()->createTextureFromImage(m_image, QQuickWindow::TextureHasAlphaChannel));
         m_imageChanged = false;
     }
-    // Drawn at the size it was rendered for; a resize renders it again.
+    // Shown at the size it was drawn for; a new size draws it again.
     textureNode->setRect(QRectF(QPointF(0, 0), m_image.deviceIndependentSize()));
     return textureNode;
 }
 
-PowerChart::PowerChart(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+RouteSketch::RouteSketch(QQuickItem *parent)
+    : WorkerPicture(parent)
 {
-    setAntialiasing(true);
+}
+
+void RouteSketch::setTrack(const QVariant &track)
+{
+    m_track = track;
+    emit trackChanged();
+    RoutePainter painter(trackOf(track).points);
+    if (!painter.shouldRepaint(m_painter))
+        return;
+    m_painter = std::move(painter);
+    drawAgain();
+}
+
+std::function<QImage(QSizeF, qreal)> RouteSketch::drawing() const
+{
+    return [painter = m_painter](QSizeF size, qreal ratio) { return painter.render(size, ratio); };
+}
+
+PowerChart::PowerChart(QQuickItem *parent)
+    : WorkerPicture(parent)
+{
 }
 
 void PowerChart::setTrack(const QVariant &track)
@@ -146,19 +153,19 @@ void PowerChart::use(PowerPainter painter)
     const bool repaint = painter.shouldRepaint(m_painter);
     m_painter = std::move(painter);
     if (repaint)
-        update();
+        drawAgain();
 }
 
-void PowerChart::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+std::function<QImage(QSizeF, qreal)> PowerChart::drawing() const
 {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size())
-        update();
-}
-
-void PowerChart::paint(QPainter *painter)
-{
-    m_painter.paint(*painter, size());
+    return [painter = m_painter](QSizeF size, qreal ratio) {
+        QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter canvas(&image);
+        painter.paint(canvas, size);
+        return image;
+    };
 }
 
 } // namespace kestrowan

@@ -6,57 +6,79 @@
 #include <QColor>
 #include <QImage>
 #include <QQuickItem>
-#include <QQuickPaintedItem>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+
 namespace kestrowan {
 
-// The route sketch of the summary on display. The picture is rendered on a
-// worker for the item's size and the window's pixel ratio and shown as one
-// texture, so even a route of a million points never holds up the window; a
-// new size renders again, while the same list, however often it is set again,
-// does not. `ready` is true while the picture on display is that of the
-// current list and size.
-class RouteSketch : public QQuickItem {
+// A picture drawn on a worker for the item's size and the window's pixel
+// ratio and shown as one texture, so that drawing a large file never holds up
+// the window. `ready` is true while the picture on display is that of the
+// current inputs and size. One drawing runs at a time; inputs that change
+// meanwhile are drawn once it ends.
+class WorkerPicture : public QQuickItem {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
+
+public:
+    explicit WorkerPicture(QQuickItem *parent = nullptr);
+
+    bool ready() const { return m_ready; }
+
+signals:
+    void readyChanged();
+
+protected:
+    // The drawing of the current inputs; runs on a worker, so it holds copies.
+    virtual std::function<QImage(QSizeF size, qreal ratio)> drawing() const = 0;
+    // Asks for the picture to be drawn again.
+    void drawAgain();
+
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+    QSGNode *updatePaintNode(QSGNode *node, UpdatePaintNodeData *) override;
+
+private:
+    void startDrawing();
+    void setReady(bool ready);
+
+    QImage m_image;
+    bool m_imageChanged = false;
+    bool m_drawing = false;
+    bool m_drawPending = false;
+    bool m_ready = false;
+};
+
+// The route sketch of the summary on display. The same list, however often it
+// is set again, is not drawn again.
+class RouteSketch : public WorkerPicture {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant track READ track WRITE setTrack NOTIFY trackChanged)
-    Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
 
 public:
     explicit RouteSketch(QQuickItem *parent = nullptr);
 
     QVariant track() const { return m_track; }
     void setTrack(const QVariant &track);
-    bool ready() const { return m_ready; }
 
 signals:
     void trackChanged();
-    void readyChanged();
 
 protected:
-    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
-    void itemChange(ItemChange change, const ItemChangeData &value) override;
-    QSGNode *updatePaintNode(QSGNode *node, UpdatePaintNodeData *) override;
+    std::function<QImage(QSizeF, qreal)> drawing() const override;
 
 private:
-    void renderAgain();
-    void startRender();
-    void setReady(bool ready);
-
     QVariant m_track;
     RoutePainter m_painter;
-    QImage m_image;
-    bool m_imageChanged = false;
-    bool m_rendering = false;
-    bool m_renderPending = false;
-    bool m_ready = false;
 };
 
 // The power chart of the summary on display, drawn with the theme's on-surface
-// `color` for the baseline and the label.
-class PowerChart : public QQuickPaintedItem {
+// `color` for the baseline and the label. A new list or colour draws it again.
+class PowerChart : public WorkerPicture {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant track READ track WRITE setTrack NOTIFY trackChanged)
@@ -70,14 +92,12 @@ public:
     QColor color() const { return m_painter.color(); }
     void setColor(const QColor &color);
 
-    void paint(QPainter *painter) override;
-
 signals:
     void trackChanged();
     void colorChanged();
 
 protected:
-    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    std::function<QImage(QSizeF, qreal)> drawing() const override;
 
 private:
     void use(PowerPainter painter);

@@ -14,6 +14,13 @@ constexpr double smallestSpan = 0.00001;
 // How far a merged run may pass from any point it stands for, in device pixels.
 constexpr double mergeTolerance = 0.1;
 
+// (std::hypot guards against overflow that pixel coordinates never reach,
+// at several times the cost.)
+double length(double x, double y)
+{
+    return std::sqrt(x * x + y * y);
+}
+
 double cross(double ax, double ay, double bx, double by)
 {
     return ax * by - ay * bx;
@@ -57,7 +64,7 @@ public:
     {
         const double stepX = point.x() - m_previous.x();
         const double stepY = point.y() - m_previous.y();
-        const double step = std::hypot(stepX, stepY);
+        const double step = length(stepX, stepY);
         if (step == 0)
             return; // a repeated point adds nothing to a stroke
         const bool sharp = m_hasStep && (stepX * m_stepX + stepY * m_stepY) < sharpTurn * step;
@@ -275,8 +282,8 @@ private:
 
     Offset offset(QPointF a, QPointF b) const
     {
-        const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
-        const QPointF normal((b.y() - a.y()) / length * m_halfWidth, -(b.x() - a.x()) / length * m_halfWidth);
+        const double scale = m_halfWidth / length(b.x() - a.x(), b.y() - a.y());
+        const QPointF normal((b.y() - a.y()) * scale, -(b.x() - a.x()) * scale);
         return {a + normal, b + normal};
     }
 
@@ -331,10 +338,10 @@ private:
             return;
         }
         const QPointF corner = previous.from + d1 * t;
-        const double miter = std::hypot(corner.x() - previous.to.x(), corner.y() - previous.to.y());
+        const double miter = length(corner.x() - previous.to.x(), corner.y() - previous.to.y());
         if (parallel || miter > m_limit) {
-            const double l1 = std::hypot(d1.x(), d1.y());
-            const double l2 = std::hypot(d2.x(), d2.y());
+            const double l1 = length(d1.x(), d1.y());
+            const double l2 = length(d2.x(), d2.y());
             lineTo(previous.to + d1 / l1 * m_limit);
             lineTo(next.from - d2 / l2 * m_limit);
         } else {

@@ -146,10 +146,6 @@ void windowRun(QQuickWindow &window, const QString &path, double &total, double 
     clock.start();
     turns.start();
     QMetaObject::invokeMethod(&window, "openActivityFile", Q_ARG(QVariant, path));
-    // A new frame is asked for on every turn until the sketch is on screen.
-    QTimer frames;
-    QObject::connect(&frames, &QTimer::timeout, &window, &QQuickWindow::update);
-    frames.start(5);
     loop.exec();
     QObject::disconnect(connection);
     const qint64 now = clock.nsecsElapsed();

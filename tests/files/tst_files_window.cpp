@@ -51,6 +51,8 @@ void openThroughDialog(AppWindowHarness &app, const QString &relative)
     QVERIFY2(state->errorText().isEmpty(), qPrintable(state->errorText()));
     if (state->showsRoute())
         QTRY_VERIFY_WITH_TIMEOUT(app.find(u"routeSketch"_s)->property("ready").toBool(), readLimit);
+    if (state->showsPower())
+        QTRY_VERIFY_WITH_TIMEOUT(app.find(u"powerChart"_s)->property("ready").toBool(), readLimit);
     AppWindowHarness::settle(200);
 }
 
@@ -250,6 +252,8 @@ void FilesWindowTest::themeChangeRedrawsTheChartOnly()
 
     app.setThemeMode(2);
     QVERIFY(chart->color() != lightInk);
+    QTRY_VERIFY(chart->ready());
+    AppWindowHarness::settle(100);
     // The chart's label takes the new on-surface colour; the sketch keeps its picture.
     const QImage shown = app.grab();
     const QRect label = windowRect(app, chart).adjusted(0, 0, 0, 0);
