@@ -54,7 +54,7 @@ private:
 
 // The route sketch of the summary on display. The same list, however often it
 // is set again, is not drawn again.
-class RouteSketch : public WorkerPicture {
+class RouteSketch : public kestrowan::WorkerPicture {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant track READ track WRITE setTrack NOTIFY trackChanged)
@@ -78,7 +78,7 @@ private:
 
 // The power chart of the summary on display, drawn with the theme's on-surface
 // `color` for the baseline and the label. A new list or colour draws it again.
-class PowerChart : public WorkerPicture {
+class PowerChart : public kestrowan::WorkerPicture {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant track READ track WRITE setTrack NOTIFY trackChanged)

@@ -17,12 +17,12 @@ Item {
     readonly property alias shellState: shellState
     readonly property bool wide: shellState.wide(width)
     // A file is being read on the files screen; another one is refused meanwhile.
-    readonly property bool readingActivityFile: filesSlot.item !== null && filesSlot.item.pageState.reading
+    readonly property bool readingActivityFile: filesSlot.item !== null && (filesSlot.item as FilesPage).pageState.reading
 
     // Shows the files screen and reads the file there; false when refused.
     function openActivityFile(path) {
         shellState.currentSection = 3
-        return filesSlot.item !== null && filesSlot.item.openFile(path)
+        return filesSlot.item !== null && (filesSlot.item as FilesPage).openFile(path)
     }
 
     DesktopShellState {
