@@ -5,6 +5,7 @@
 #include "PlatformServices.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
@@ -31,6 +32,13 @@ int main(int argc, char *argv[])
     kestrowan::platform::registerUrlOpener(std::make_unique<kestrowan::DesktopUrlOpener>());
 
     window->show();
+
+    // `kestrowan FILE` opens that activity file on the files screen.
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() > 1) {
+        const QString path = QFileInfo(arguments.at(1)).absoluteFilePath();
+        QMetaObject::invokeMethod(window, "openActivityFile", Q_ARG(QVariant, path));
+    }
     const int status = QApplication::exec();
     kestrowan::platform::clearServices();
     return status;

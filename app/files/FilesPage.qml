@@ -1,6 +1,238 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import KestrowanStyle
+import Kestrowan
 
-// This section's screen arrives with its own work; until then it is empty.
+// The files section: open a FIT or GPX file from the disk and see its name,
+// four figures, the route sketch and the power chart, computed on this computer.
+// While another file is read the figures on display stay under the progress bar.
 Item {
+    id: page
     objectName: "FilesPage"
+
+    readonly property alias pageState: pageState
+
+    // Opens a file given by path (a drop on the window, the command line);
+    // false while a file is being read.
+    function openFile(path) {
+        return pageState.openFile(path)
+    }
+
+    FilesPageState {
+        id: pageState
+        objectName: "filesPageState"
+    }
+
+    // Ctrl+O opens the file dialog while this screen is on display.
+    Shortcut {
+        sequences: [StandardKey.Open]
+        enabled: page.visible && !pageState.reading
+        onActivated: pageState.choose()
+    }
+
+    ScrollView {
+        id: scroller
+        objectName: "filesScroller"
+        anchors.fill: parent
+        contentWidth: availableWidth
+
+        ColumnLayout {
+            id: column
+            width: scroller.availableWidth
+            spacing: 16
+
+            Item { implicitHeight: 8 }
+
+            PageTitle {
+                Layout.fillWidth: true
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+                title: "Мои файлы"
+                subtitle: "Открой FIT или GPX с компьютера. Файл обрабатывается локально."
+            }
+
+            Button {
+                id: openButton
+                objectName: "openFileButton"
+                Layout.leftMargin: 24
+                highlighted: true
+                enabled: !pageState.reading
+                text: pageState.reading ? "ЧИТАЕМ ФАЙЛ…" : "ОТКРЫТЬ FIT / GPX"
+                icon.source: Icons.url("folder_open")
+                Accessible.name: text
+                Accessible.role: Accessible.Button
+                onClicked: pageState.choose()
+            }
+
+            ProgressBar {
+                objectName: "readingProgress"
+                visible: pageState.reading
+                indeterminate: true
+                Layout.fillWidth: true
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+                Accessible.name: "ЧИТАЕМ ФАЙЛ…"
+                Accessible.role: Accessible.ProgressBar
+            }
+
+            Label {
+                objectName: "filesError"
+                visible: pageState.errorText.length > 0
+                text: pageState.errorText
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: 15
+                color: Theme.ink
+                Layout.fillWidth: true
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
+
+            // Before the first file: what the screen is for.
+            Column {
+                objectName: "filesEmptyState"
+                visible: !pageState.hasSummary
+                Layout.fillWidth: true
+                Layout.topMargin: 32
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+                spacing: 12
+
+                AppIcon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    iconName: "route"
+                    sourceSize.width: 70
+                    sourceSize.height: 70
+                    Accessible.ignored: true
+                }
+                Label {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: "МАРШРУТ И ЦИФРЫ ТВОЕЙ ПОЕЗДКИ"
+                    textFormat: Text.PlainText
+                    font.family: Theme.displayFont
+                    font.pixelSize: 28
+                    font.weight: Font.Bold
+                    color: Theme.ink
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                Label {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: "GPX: схема маршрута, дистанция и время.\nFIT: маршрут и мощность, если они записаны устройством.\nДо 32 МБ."
+                    textFormat: Text.PlainText
+                    font.pixelSize: 15
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: 15 * 1.6
+                    color: Theme.inkAlpha(0.7)
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
+
+            // The file on display.
+            ColumnLayout {
+                objectName: "filesSummary"
+                visible: pageState.hasSummary
+                Layout.fillWidth: true
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+                Layout.bottomMargin: 24
+                spacing: 16
+
+                Label {
+                    objectName: "filesName"
+                    Layout.fillWidth: true
+                    text: pageState.fileName
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WrapAnywhere
+                    font.pixelSize: 20
+                    font.weight: 800
+                    color: Theme.ink
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+
+                Flow {
+                    objectName: "filesFigures"
+                    Layout.fillWidth: true
+                    spacing: 24
+
+                    FigureTile { objectName: "figureDistance"; caption: "ДИСТАНЦИЯ"; value: pageState.distanceText }
+                    FigureTile { objectName: "figureElapsed"; caption: "ВРЕМЯ МЕЖДУ ТОЧКАМИ"; value: pageState.elapsedText }
+                    FigureTile { objectName: "figurePower"; caption: "СРЕДНЯЯ МОЩНОСТЬ ПО ЗАПИСЯМ"; value: pageState.powerText }
+                    FigureTile { objectName: "figurePoints"; caption: "ТОЧКИ МАРШРУТА"; value: pageState.pointCountText }
+                }
+
+                Label {
+                    visible: pageState.showsRoute
+                    text: "СХЕМА МАРШРУТА"
+                    textFormat: Text.PlainText
+                    font.pixelSize: 11
+                    font.weight: 800
+                    color: Theme.inkAlpha(0.7)
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                Rectangle {
+                    objectName: "routeBox"
+                    visible: pageState.showsRoute
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 340
+                    color: "transparent"
+                    border.width: 1
+                    border.color: Theme.ink
+                    radius: 12
+                    Accessible.ignored: true
+
+                    RouteSketch {
+                        objectName: "routeSketch"
+                        anchors.fill: parent
+                        anchors.margins: 1
+                        track: pageState.track
+                        Accessible.role: Accessible.Graphic
+                        Accessible.name: "Схема маршрута по GPS-точкам, без карты"
+                    }
+                }
+                Label {
+                    visible: pageState.showsRoute
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
+                    text: "Схема по координатам, без картографической подложки."
+                    textFormat: Text.PlainText
+                    font.pixelSize: 13
+                    color: Theme.inkAlpha(0.7)
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+
+                Label {
+                    visible: pageState.showsPower
+                    text: "МОЩНОСТЬ ПО ПОРЯДКУ ЗАПИСЕЙ"
+                    textFormat: Text.PlainText
+                    font.pixelSize: 11
+                    font.weight: 800
+                    color: Theme.inkAlpha(0.7)
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                PowerChart {
+                    objectName: "powerChart"
+                    visible: pageState.showsPower
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 170
+                    track: pageState.track
+                    color: Theme.ink
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: pageState.powerChartDescription
+                }
+            }
+        }
+    }
 }

@@ -1,1 +1,14 @@
-list(APPEND KESTROWAN_APP_QML files/FilesPage.qml)
+# The files section: reading an activity file from the disk, its figures, the
+# route sketch and the power chart.
+list(APPEND KESTROWAN_APP_SOURCES
+  files/FileFigures.cpp files/FileFigures.h
+  files/RoutePainter.cpp files/RoutePainter.h
+  files/PowerPainter.cpp files/PowerPainter.h
+  files/FilesPageState.cpp files/FilesPageState.h
+  files/ActivityDrawings.cpp files/ActivityDrawings.h
+)
+list(APPEND KESTROWAN_APP_QML
+  files/FilesPage.qml
+  files/FigureTile.qml
+)
+list(APPEND KESTROWAN_APP_LIBRARIES kestrowan_activity)

@@ -16,6 +16,14 @@ Item {
 
     readonly property alias shellState: shellState
     readonly property bool wide: shellState.wide(width)
+    // A file is being read on the files screen; another one is refused meanwhile.
+    readonly property bool readingActivityFile: filesSlot.item !== null && (filesSlot.item as FilesPage).pageState.reading
+
+    // Shows the files screen and reads the file there; false when refused.
+    function openActivityFile(path) {
+        shellState.currentSection = 3
+        return filesSlot.item !== null && (filesSlot.item as FilesPage).openFile(path)
+    }
 
     DesktopShellState {
         id: shellState
@@ -106,6 +114,7 @@ Item {
             sourceComponent: Component { RacersPage { api: shell.api } }
         }
         Loader {
+            id: filesSlot
             objectName: "sectionSlot3"
             active: shellState.created[3]
             sourceComponent: Component { FilesPage {} }

@@ -20,6 +20,13 @@ ApplicationWindow {
     readonly property alias appState: appState
     readonly property alias navigation: navigation
 
+    // Opens an activity file on the files screen (a drop, the command line),
+    // over whatever page is on display; false when refused.
+    function openActivityFile(path) {
+        navigation.pop(null)
+        return shell.openActivityFile(path)
+    }
+
     KestrowanAppState {
         id: appState
     }
@@ -54,5 +61,17 @@ ApplicationWindow {
     KeyboardShortcuts {
         navigation: navigation
         shellState: shell.shellState
+    }
+
+    // A .fit or .gpx file dropped anywhere on the window opens on the files screen.
+    DropArea {
+        objectName: "activityFileDrop"
+        anchors.fill: parent
+        onEntered: drag => drag.accepted = ActivityFileDrop.localFile(drag.urls) !== "" && !shell.readingActivityFile
+        onDropped: drop => {
+            const path = ActivityFileDrop.localFile(drop.urls)
+            if (path !== "" && window.openActivityFile(path))
+                drop.accept(Qt.CopyAction)
+        }
     }
 }

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "PowerPainter.h"
+#include "RoutePainter.h"
+
+#include <QColor>
+#include <QImage>
+#include <QQuickItem>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+namespace kestrowan {
+
+// A picture drawn on a worker for the item's size and the window's pixel
+// ratio and shown as one texture, so that drawing a large file never holds up
+// the window. `ready` is true while the picture on display is that of the
+// current inputs and size. One drawing runs at a time; inputs that change
+// meanwhile are drawn once it ends.
+class WorkerPicture : public QQuickItem {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
+
+public:
+    explicit WorkerPicture(QQuickItem *parent = nullptr);
+
+    bool ready() const { return m_ready; }
+
+signals:
+    void readyChanged();
+
+protected:
+    // The drawing of the current inputs; runs on a worker, so it holds copies.
+    virtual std::function<QImage(QSizeF size, qreal ratio)> drawing() const = 0;
+    // Asks for the picture to be drawn again.
+    void drawAgain();
+
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+    QSGNode *updatePaintNode(QSGNode *node, UpdatePaintNodeData *) override;
+
+private:
+    void startDrawing();
+    void setReady(bool ready);
+
+    QImage m_image;
+    bool m_imageChanged = false;
+    bool m_drawing = false;
+    bool m_drawPending = false;
+    bool m_ready = false;
+};
+
+// The route sketch of the summary on display. The same list, however often it
+// is set again, is not drawn again.
+class RouteSketch : public kestrowan::WorkerPicture {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariant track READ track WRITE setTrack NOTIFY trackChanged)
+
+public:
+    explicit RouteSketch(QQuickItem *parent = nullptr);
+
+    QVariant track() const { return m_track; }
+    void setTrack(const QVariant &track);
+
+signals:
+    void trackChanged();
+
+protected:
+    std::function<QImage(QSizeF, qreal)> drawing() const override;
+
+private:
+    QVariant m_track;
+    RoutePainter m_painter;
+};
+
+// The power chart of the summary on display, drawn with the theme's on-surface
+// `color` for the baseline and the label. A new list or colour draws it again.
+class PowerChart : public kestrowan::WorkerPicture {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariant track READ track WRITE setTrack NOTIFY trackChanged)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+
+public:
+    explicit PowerChart(QQuickItem *parent = nullptr);
+
+    QVariant track() const { return m_track; }
+    void setTrack(const QVariant &track);
+    QColor color() const { return m_painter.color(); }
+    void setColor(const QColor &color);
+
+signals:
+    void trackChanged();
+    void colorChanged();
+
+protected:
+    std::function<QImage(QSizeF, qreal)> drawing() const override;
+
+private:
+    void use(PowerPainter painter);
+
+    QVariant m_track;
+    PowerPainter m_painter{nullptr, QColor()};
+};
+
+} // namespace kestrowan

@@ -1,0 +1,174 @@
+#include "FilesPageState.h"
+
+#include "FileFigures.h"
+#include "FormatError.h"
+#include "ParseActivity.h"
+#include "PlatformServices.h"
+
+#include <QCoroFuture>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QtConcurrent>
+
+#include <exception>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace kestrowan {
+
+namespace {
+
+const QString tooLargeText = u"Выберите файл не больше 32 МБ."_s;
+const QString filterLabel = u"Тренировка FIT / GPX"_s;
+const QString unreadableText = u"Не удалось прочитать файл. Проверьте, что FIT/GPX не повреждён."_s;
+
+QStringList activityExtensions()
+{
+    return {u"fit"_s, u"gpx"_s};
+}
+
+bool isActivityFileName(const QString &name)
+{
+    const QString lower = name.toLower();
+    return lower.endsWith(u".fit"_s) || lower.endsWith(u".gpx"_s);
+}
+
+// What the worker hands back: the summary, or the failure as thrown.
+struct ReadOutcome {
+    std::optional<ActivitySummary> summary;
+    std::exception_ptr failure;
+};
+
+ReadOutcome readOutcome(const QString &path, const QString &name)
+{
+    ReadOutcome outcome;
+    try {
+        outcome.summary = readActivityFile(path, name);
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    return outcome;
+}
+
+} // namespace
+
+QString droppedActivityFile(const QList<QUrl> &urls)
+{
+    if (urls.size() != 1 || !urls.constFirst().isLocalFile())
+        return {};
+    const QString path = urls.constFirst().toLocalFile();
+    return isActivityFileName(path) ? path : QString();
+}
+
+ActivitySummary readActivityFile(const QString &path, const QString &name)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot open the file");
+    const QByteArray bytes = file.read(static_cast<qint64>(maxActivityFileSize) + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw std::runtime_error("cannot read the file");
+    return parseActivity(name.toStdString(), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+FilesPageState::FilesPageState(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QString FilesPageState::fileName() const
+{
+    return m_summary ? QString::fromStdString(m_summary->name) : QString();
+}
+
+bool FilesPageState::showsRoute() const
+{
+    return m_summary && m_summary->points && m_summary->points->size() > 1;
+}
+
+bool FilesPageState::showsPower() const
+{
+    return m_summary && m_summary->powers && !m_summary->powers->empty();
+}
+
+QVariant FilesPageState::track() const
+{
+    if (!m_summary)
+        return QVariant::fromValue(ActivityTrack{});
+    return QVariant::fromValue(ActivityTrack{m_summary->points, m_summary->powers});
+}
+
+void FilesPageState::choose()
+{
+    if (!m_reading)
+        read(std::nullopt);
+}
+
+bool FilesPageState::openFile(const QString &path)
+{
+    if (m_reading)
+        return false;
+    read(path);
+    return true;
+}
+
+void FilesPageState::show(ActivitySummary summary)
+{
+    const std::optional<double> average = summary.averagePower();
+    m_distanceText = kestrowan::distanceText(summary.distanceKm);
+    m_elapsedText = kestrowan::elapsedText(summary.elapsed);
+    m_powerText = kestrowan::powerText(average);
+    m_pointCountText = kestrowan::pointCountText(summary.points ? summary.points->size() : 0);
+    m_powerChartDescription = average ? kestrowan::powerChartDescription(*average) : QString();
+    m_summary = std::move(summary);
+}
+
+QCoro::Task<> FilesPageState::read(std::optional<QString> path)
+{
+    QPointer<FilesPageState> self(this);
+    m_reading = true;
+    m_errorText.clear();
+    emit changed();
+
+    try {
+        if (!path) {
+            path = co_await platform::filePicker().pickFile(filterLabel, activityExtensions());
+            if (!self)
+                co_return;
+        }
+        if (path) {
+            const QFileInfo info(*path);
+            if (!info.isFile())
+                throw std::runtime_error("not a readable file");
+            if (info.size() > static_cast<qint64>(maxActivityFileSize))
+                throw FormatError(tooLargeText.toStdString());
+            const QString name = path->section(u'/', -1);
+            // The worker gets the path and the name by value and shares nothing
+            // with the screen; the bytes are read there too, so the window never
+            // waits for the disk or for a fresh 32 MB buffer.
+            // (The future is a named local: g++ 12 destroys a temporary lambda
+            // inside a co_await expression twice.)
+            QFuture<ReadOutcome> work = QtConcurrent::run(readOutcome, *path, name);
+            ReadOutcome outcome = co_await work;
+            if (!self)
+                co_return;
+            if (outcome.failure)
+                std::rethrow_exception(outcome.failure);
+            self->show(std::move(*outcome.summary));
+        }
+    } catch (const FormatError &error) {
+        if (self)
+            self->m_errorText = QString::fromUtf8(error.what());
+    } catch (...) {
+        if (self)
+            self->m_errorText = unreadableText;
+    }
+    if (!self)
+        co_return;
+    self->m_reading = false;
+    emit self->changed();
+}
+
+} // namespace kestrowan

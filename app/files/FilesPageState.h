@@ -1,0 +1,113 @@
+#pragma once
+
+#include "Activity.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kestrowan {
+
+// The lists of the summary on display, handed to the drawings. They are the
+// summary's own lists, so the drawings tell a new summary by list identity.
+struct ActivityTrack {
+    Q_GADGET
+public:
+    std::shared_ptr<const std::vector<TrackPoint>> points;
+    std::shared_ptr<const std::vector<double>> powers;
+};
+
+// The one local .fit or .gpx file among dropped addresses, or an empty text
+// when the drop is not exactly one such file.
+QString droppedActivityFile(const QList<QUrl> &urls);
+
+// Reads a chosen file on a worker: at most one byte past the size limit, so a
+// file that grew after its size was checked is refused without being held
+// whole, then parseActivity. Throws what parseActivity throws, and a runtime
+// error when the file cannot be opened.
+ActivitySummary readActivityFile(const QString &path, const QString &name);
+
+// The state of the files screen: whether a file is being read, the message of
+// the last failed reading, and the summary on display with its figure texts.
+// Every change happens on the user-interface thread; a reading that ends after
+// the screen is gone changes nothing.
+class FilesPageState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(bool reading READ reading NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(bool hasSummary READ hasSummary NOTIFY changed)
+    Q_PROPERTY(QString fileName READ fileName NOTIFY changed)
+    Q_PROPERTY(QString distanceText READ distanceText NOTIFY changed)
+    Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY changed)
+    Q_PROPERTY(QString powerText READ powerText NOTIFY changed)
+    Q_PROPERTY(QString pointCountText READ pointCountText NOTIFY changed)
+    Q_PROPERTY(bool showsRoute READ showsRoute NOTIFY changed)
+    Q_PROPERTY(bool showsPower READ showsPower NOTIFY changed)
+    Q_PROPERTY(QString powerChartDescription READ powerChartDescription NOTIFY changed)
+    Q_PROPERTY(QVariant track READ track NOTIFY changed)
+
+public:
+    explicit FilesPageState(QObject *parent = nullptr);
+
+    bool reading() const { return m_reading; }
+    // Empty when there is no error to show.
+    const QString &errorText() const { return m_errorText; }
+    const std::optional<ActivitySummary> &summary() const { return m_summary; }
+    bool hasSummary() const { return m_summary.has_value(); }
+    QString fileName() const;
+    const QString &distanceText() const { return m_distanceText; }
+    const QString &elapsedText() const { return m_elapsedText; }
+    const QString &powerText() const { return m_powerText; }
+    const QString &pointCountText() const { return m_pointCountText; }
+    bool showsRoute() const;
+    bool showsPower() const;
+    const QString &powerChartDescription() const { return m_powerChartDescription; }
+    QVariant track() const;
+
+    // The open button: asks the desktop's file dialog for a FIT or GPX file and
+    // reads it. Does nothing while a file is being read.
+    Q_INVOKABLE void choose();
+    // Reads a file given by path (a drop on the window, the command line) the
+    // same way. Refused, with false, while a file is being read.
+    Q_INVOKABLE bool openFile(const QString &path);
+
+signals:
+    void changed();
+
+private:
+    QCoro::Task<> read(std::optional<QString> path);
+    void show(ActivitySummary summary);
+
+    bool m_reading = false;
+    QString m_errorText;
+    std::optional<ActivitySummary> m_summary;
+    QString m_distanceText;
+    QString m_elapsedText;
+    QString m_powerText;
+    QString m_pointCountText;
+    QString m_powerChartDescription;
+};
+
+// For the window's drop area, before the files screen exists.
+class ActivityFileDrop : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    using QObject::QObject;
+    Q_INVOKABLE QString localFile(const QList<QUrl> &urls) const { return droppedActivityFile(urls); }
+};
+
+} // namespace kestrowan
+
+Q_DECLARE_METATYPE(kestrowan::ActivityTrack)

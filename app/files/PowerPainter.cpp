@@ -1,0 +1,79 @@
+#include "PowerPainter.h"
+
+#include "FileFigures.h"
+#include "RoutePainter.h"
+
+#include <QFont>
+#include <QPainter>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace kestrowan {
+
+double powerTop(std::span<const double> powers)
+{
+    double top = 1.0;
+    for (double power : powers)
+        top = std::max(top, power);
+    return top;
+}
+
+std::size_t powerStep(std::size_t count)
+{
+    return std::max<std::size_t>(1, count / 1500);
+}
+
+QPolygonF powerVertices(std::span<const double> powers, QSizeF size)
+{
+    QPolygonF vertices;
+    const std::size_t count = powers.size();
+    if (count == 0)
+        return vertices;
+    const double top = powerTop(powers);
+    const std::size_t step = powerStep(count);
+    const double last = static_cast<double>(std::max<std::size_t>(count - 1, 1));
+    const double width = size.width();
+    const double height = size.height();
+    vertices.reserve(static_cast<qsizetype>(count / step + 1));
+    for (std::size_t i = 0; i < count; i += step) {
+        vertices.append(QPointF(static_cast<double>(i) / last * width,
+                                (height - powerChartInset) - powers[i] / top * (height - 2 * powerChartInset)));
+    }
+    return vertices;
+}
+
+QString powerTopLabel(double top)
+{
+    return roundedWatts(top) + u" Вт"_s;
+}
+
+void PowerPainter::paint(QPainter &painter, QSizeF size) const
+{
+    if (!m_powers || m_powers->empty())
+        return;
+    const std::span<const double> powers(*m_powers);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+
+    const double baseline = size.height() - powerChartInset;
+    QColor faint = m_color;
+    faint.setAlphaF(0.3f);
+    painter.setPen(QPen(faint, 0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    painter.drawLine(QPointF(0, baseline), QPointF(size.width(), baseline));
+
+    painter.setPen(QPen(drawingAccent, powerStrokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    painter.drawPolyline(powerVertices(powers, size));
+
+    QFont font = painter.font();
+    font.setPixelSize(static_cast<int>(powerLabelSize));
+    painter.setFont(font);
+    painter.setPen(m_color);
+    const QString label = powerTopLabel(powerTop(powers));
+    painter.drawText(QRectF(0, 0, size.width(), size.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, label);
+    painter.restore();
+}
+
+} // namespace kestrowan

@@ -1,0 +1,63 @@
+#pragma once
+
+// The power chart: the samples in record order across the whole width, with a
+// baseline at 0 W and the chart's top value as a label.
+
+#include <QColor>
+#include <QPolygonF>
+#include <QSizeF>
+#include <QString>
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <vector>
+
+class QPainter;
+
+namespace kestrowan {
+
+inline constexpr double powerStrokeWidth = 1.5;
+inline constexpr double powerLabelSize = 12;
+// The chart leaves this much room above the top value and below the baseline.
+inline constexpr double powerChartInset = 20;
+
+// The value at the chart's top edge: the largest sample, at least 1 W.
+double powerTop(std::span<const double> powers);
+
+// Every step-th sample from the first is drawn, so the line has about 1,500 to
+// 3,000 vertices however many samples there are.
+std::size_t powerStep(std::size_t count);
+
+// The vertices of the power line in an area of `size` units.
+QPolygonF powerVertices(std::span<const double> powers, QSizeF size);
+
+// The label in the top-left corner: the top value in whole watts with " Вт".
+QString powerTopLabel(double top);
+
+class PowerPainter {
+public:
+    PowerPainter(std::shared_ptr<const std::vector<double>> powers, QColor color)
+        : m_powers(std::move(powers)), m_color(color)
+    {
+    }
+
+    const std::shared_ptr<const std::vector<double>> &powers() const { return m_powers; }
+    QColor color() const { return m_color; }
+
+    // Another list or another colour for the baseline and label needs another drawing.
+    bool shouldRepaint(const PowerPainter &previous) const
+    {
+        return previous.m_powers != m_powers || previous.m_color != m_color;
+    }
+
+    // Draws the baseline (`color` at 30 % opacity, a hairline), the power line
+    // in the accent orange and the label in `color`, in that order.
+    void paint(QPainter &painter, QSizeF size) const;
+
+private:
+    std::shared_ptr<const std::vector<double>> m_powers;
+    QColor m_color;
+};
+
+} // namespace kestrowan

@@ -1,0 +1,89 @@
+#pragma once
+
+// The route sketch: the track's points as lines in an area, from the
+// coordinates alone (no map), east to the right and north up, each GPX segment
+// or route a line of its own.
+
+#include "Activity.h"
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPointF>
+#include <QPolygonF>
+#include <QSizeF>
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace kestrowan {
+
+// The line colour of both drawings.
+inline const QColor drawingAccent{0xFF, 0x4A, 0x00};
+inline constexpr double routeStrokeWidth = 3.0;
+// How far a mitred corner may reach, in stroke widths (QPen's default).
+inline constexpr double routeMiterLimit = 2.0;
+
+// How track coordinates land in an area: longitudes are shrunk by the cosine
+// of the mean latitude so east-west distances keep their proportion, one scale
+// serves both axes, and the route's bounding box is centred with 24 units free
+// on each side along the axis that limits the scale.
+struct RouteProjection {
+    double factor = 1.0; // longitude factor, within 0.01 to 1
+    double minX = 0.0;
+    double minY = 0.0;
+    double scale = 1.0;
+    double offsetX = 0.0;
+    double offsetY = 0.0;
+    double height = 0.0;
+
+    QPointF map(const TrackPoint &point) const
+    {
+        return {(point.longitude * factor - minX) * scale + offsetX,
+                (height - offsetY) - (point.latitude - minY) * scale};
+    }
+};
+
+// The projection of `points` into an area of `size` logical units; nothing for
+// no points.
+std::optional<RouteProjection> routeProjection(std::span<const TrackPoint> points, QSizeF size);
+
+// Every point in logical units, one polyline per run of equal `segment`s, in
+// list order: the exact geometry the sketch stands for.
+QList<QPolygonF> routeSubpaths(std::span<const TrackPoint> points, QSizeF size);
+
+// One drawing of a list of points. The list is shared with the summary and only
+// read, so the painter is cheap to make anew on every rebuild.
+class RoutePainter {
+public:
+    explicit RoutePainter(std::shared_ptr<const std::vector<TrackPoint>> points = {})
+        : m_points(std::move(points))
+    {
+    }
+
+    const std::shared_ptr<const std::vector<TrackPoint>> &points() const { return m_points; }
+
+    // Only another list needs another drawing: a rebuild with the same summary
+    // keeps what is drawn.
+    bool shouldRepaint(const RoutePainter &previous) const { return previous.m_points != m_points; }
+
+    // The sketch for an area of `size` logical units at a device pixel ratio,
+    // as a premultiplied image of size × ratio pixels: the lines stroked 3 units
+    // wide with butt ends, transparent elsewhere.
+    //
+    // Stroking a million points with QPainter at that width takes seconds, so
+    // the points are first merged into straight runs that stay within a tenth
+    // of a device pixel of every point (sharp turns are kept as they are), and
+    // the runs' stroke outline, built as QPainter's stroker builds it, is then
+    // filled by accumulating each edge's area. The result differs from
+    // QPainter's stroke of every point in well under 1 % of its pixels.
+    // Safe to call on any thread; linear in the number of points.
+    QImage render(QSizeF size, qreal devicePixelRatio) const;
+
+private:
+    std::shared_ptr<const std::vector<TrackPoint>> m_points;
+};
+
+} // namespace kestrowan

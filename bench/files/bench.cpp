@@ -1,0 +1,202 @@
+// Measures the files screen on the largest files it accepts:
+//   - the route sketch prepared and rasterised for a 1000 × 340 area at device
+//     pixel ratios 1 and 2 (median of repeated renders);
+//   - how far that picture is from QPainter's full-precision stroke of every
+//     point (share of inked pixels whose coverage differs by more than a
+//     quarter), on a real track of a few thousand points and on the largest;
+//   - in the real window, from handing over the 32 MiB FIT to the first frame
+//     that shows its sketch: the whole time and the longest gap between two
+//     turns of the event loop.
+//
+//   kestrowan-files-bench RUNS DATA_DIR CORPUS_TRACK
+//
+// DATA_DIR holds ride-32mb.fit and ride-32mb.gpx (kestrowan-activity-generate).
+
+#include "ActivityDrawings.h"
+#include "AppEntry.h"
+#include "FilesPageState.h"
+#include "ParseActivity.h"
+#include "RoutePainter.h"
+#include "RouteReference.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace kestrowan;
+
+namespace {
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double milliseconds(const QElapsedTimer &clock)
+{
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+ActivitySummary read(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        std::exit(1);
+    }
+    const QByteArray bytes = file.readAll();
+    return parseActivity(QFileInfo(path).fileName().toStdString(),
+                         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+const QSizeF area(1000, 340);
+
+void sketchSpeed(const char *label, const ActivitySummary &summary, int runs)
+{
+    const RoutePainter painter(summary.points);
+    for (qreal ratio : {1.0, 2.0}) {
+        painter.render(area, ratio); // warm: the allocator's pages are touched once
+        std::vector<double> times;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            const QImage image = painter.render(area, ratio);
+            times.push_back(milliseconds(clock));
+        }
+        std::printf("{\"measure\":\"sketch\",\"file\":\"%s\",\"points\":%zu,\"ratio\":%.0f,\"median_ms\":%.1f,"
+                    "\"min_ms\":%.1f,\"max_ms\":%.1f}\n",
+                    label, summary.points->size(), ratio, median(times), *std::min_element(times.begin(), times.end()),
+                    *std::max_element(times.begin(), times.end()));
+        std::fflush(stdout);
+    }
+}
+
+void sketchQuality(const char *label, const ActivitySummary &summary)
+{
+    for (qreal ratio : {1.0, 2.0}) {
+        const QImage sketch = RoutePainter(summary.points).render(area, ratio);
+        QElapsedTimer clock;
+        clock.start();
+        const QImage reference = testing::referenceRoute(*summary.points, area, ratio);
+        const double referenceMs = milliseconds(clock);
+        const testing::InkDifference difference = testing::compareInk(sketch, reference);
+        std::printf("{\"measure\":\"quality\",\"file\":\"%s\",\"points\":%zu,\"ratio\":%.0f,\"inked\":%lld,"
+                    "\"differing\":%lld,\"share_percent\":%.3f,\"full_stroke_ms\":%.0f}\n",
+                    label, summary.points->size(), ratio, static_cast<long long>(difference.inked),
+                    static_cast<long long>(difference.differing), difference.share() * 100, referenceMs);
+        std::fflush(stdout);
+    }
+}
+
+template <typename T>
+T *findItem(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return qobject_cast<T *>(root);
+    for (QQuickItem *child : root->childItems())
+        if (T *found = findItem<T>(child, name))
+            return found;
+    return nullptr;
+}
+
+// Opens the file in the window as a drop or the command line does, and waits
+// for the first frame after its sketch is ready.
+void windowRun(QQuickWindow &window, const QString &path, double &total, double &longestGap)
+{
+    QElapsedTimer clock;
+    qint64 lastTurn = 0;
+    qint64 gap = 0;
+    QTimer turns;
+    turns.setTimerType(Qt::PreciseTimer);
+    turns.setInterval(1);
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        gap = std::max(gap, now - lastTurn);
+        lastTurn = now;
+    });
+    QEventLoop loop;
+    bool drawn = false;
+    const auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
+        QQuickItem *content = window.contentItem();
+        auto *state = findItem<QQuickItem>(content, QStringLiteral("FilesPage"));
+        auto *sketch = findItem<RouteSketch>(content, QStringLiteral("routeSketch"));
+        if (!state || !sketch || drawn)
+            return;
+        auto *pageState = state->property("pageState").value<FilesPageState *>();
+        if (pageState && !pageState->reading() && pageState->fileName() == QFileInfo(path).fileName()
+            && sketch->ready()) {
+            drawn = true;
+            total = milliseconds(clock);
+            loop.quit();
+        }
+    }, Qt::QueuedConnection);
+    clock.start();
+    turns.start();
+    QMetaObject::invokeMethod(&window, "openActivityFile", Q_ARG(QVariant, path));
+    loop.exec();
+    QObject::disconnect(connection);
+    const qint64 now = clock.nsecsElapsed();
+    longestGap = static_cast<double>(std::max(gap, now - lastTurn)) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication application(argc, argv);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: kestrowan-files-bench RUNS DATA_DIR CORPUS_TRACK\n");
+        return 2;
+    }
+    const int runs = std::max(1, std::atoi(argv[1]));
+    const QString data = QString::fromLocal8Bit(argv[2]);
+    const QString fitPath = data + QStringLiteral("/ride-32mb.fit");
+    const ActivitySummary fit = read(fitPath);
+    const ActivitySummary gpx = read(data + QStringLiteral("/ride-32mb.gpx"));
+    const ActivitySummary corpus = read(QString::fromLocal8Bit(argv[3]));
+
+    sketchSpeed("ride-32mb.fit", fit, runs);
+    sketchSpeed("ride-32mb.gpx", gpx, runs);
+    sketchQuality(QFileInfo(QString::fromLocal8Bit(argv[3])).fileName().toUtf8().constData(), corpus);
+    sketchQuality("ride-32mb.fit", fit);
+    sketchQuality("ride-32mb.gpx", gpx);
+
+    QQmlApplicationEngine engine;
+    QQuickWindow *window = startApp(engine);
+    if (!window)
+        return 1;
+    placeMainWindow(*window);
+    window->show();
+    QEventLoop settle;
+    QTimer::singleShot(1500, &settle, &QEventLoop::quit);
+    settle.exec();
+
+    std::vector<double> totals, gaps;
+    for (int i = 0; i < runs; ++i) {
+        double total = 0, gap = 0;
+        windowRun(*window, fitPath, total, gap);
+        totals.push_back(total);
+        gaps.push_back(gap);
+        QEventLoop pause;
+        QTimer::singleShot(300, &pause, &QEventLoop::quit);
+        pause.exec();
+    }
+    std::printf("{\"measure\":\"window\",\"file\":\"ride-32mb.fit\",\"runs\":%d,\"ratio\":%.0f,\"median_total_ms\":%.1f,"
+                "\"max_total_ms\":%.1f,\"median_longest_gap_ms\":%.1f,\"max_longest_gap_ms\":%.1f}\n",
+                runs, window->effectiveDevicePixelRatio(), median(totals), *std::max_element(totals.begin(), totals.end()),
+                median(gaps), *std::max_element(gaps.begin(), gaps.end()));
+    return 0;
+}

@@ -1,0 +1,232 @@
+// The route sketch and the power chart: their geometry against worked numbers,
+// when they draw again, and the sketch's pixels against QPainter's stroke of
+// every point.
+
+#include "FilesTestSupport.h"
+#include "PowerPainter.h"
+#include "RoutePainter.h"
+#include "RouteReference.h"
+
+#include <QPainter>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+using namespace kestrowan;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Points = std::vector<TrackPoint>;
+
+const QSizeF workedArea(348, 338);
+
+std::shared_ptr<const Points> shared(Points points)
+{
+    return std::make_shared<const Points>(std::move(points));
+}
+
+bool near(QPointF a, QPointF b)
+{
+    return std::abs(a.x() - b.x()) < 1e-6 && std::abs(a.y() - b.y()) < 1e-6;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Points)
+
+class ActivityDrawingsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void routeGeometry_data();
+    void routeGeometry();
+    void routeKeepsProportionAtLatitude();
+    void routeFactorIsClampedNearThePole();
+    void powerGeometry_data();
+    void powerGeometry();
+    void repaintRules();
+    void sketchMatchesFullStroke_data();
+    void sketchMatchesFullStroke();
+    void sketchDrawsSegmentsApartWithSquareEnds();
+    void chartDrawsBaselineLineAndLabel();
+};
+
+void ActivityDrawingsTest::routeGeometry_data()
+{
+    QTest::addColumn<Points>("points");
+    QTest::addColumn<QList<QPolygonF>>("lines");
+    QTest::newRow("east-west") << Points{{0, 0, 0}, {0, 1, 0}}
+                               << QList<QPolygonF>{QPolygonF{{24, 169}, {324, 169}}};
+    QTest::newRow("south-north") << Points{{0, 0, 0}, {1, 0, 0}}
+                                 << QList<QPolygonF>{QPolygonF{{174, 314}, {174, 24}}};
+    QTest::newRow("one point in the centre") << Points{{50, 10, 0}}
+                                             << QList<QPolygonF>{QPolygonF{{174, 169}}};
+    QTest::newRow("points at one place") << Points{{50, 10, 0}, {50, 10, 0}}
+                                         << QList<QPolygonF>{QPolygonF{{174, 169}, {174, 169}}};
+    // Mean latitude 0, so k = 1; the scale 290 comes from the height.
+    QTest::newRow("two segments apart")
+        << Points{{-0.5, 0, 0}, {-0.5, 1, 0}, {0.5, 0, 1}, {0.5, 1, 1}}
+        << QList<QPolygonF>{QPolygonF{{29, 314}, {319, 314}}, QPolygonF{{29, 24}, {319, 24}}};
+    QTest::newRow("a segment change starts a line")
+        << Points{{0, 0, 0}, {0, 1, 2}, {0, 0, 2}}
+        << QList<QPolygonF>{QPolygonF{{24, 169}}, QPolygonF{{324, 169}, {24, 169}}};
+    QTest::newRow("none") << Points{} << QList<QPolygonF>{};
+}
+
+void ActivityDrawingsTest::routeGeometry()
+{
+    QFETCH(Points, points);
+    QFETCH(QList<QPolygonF>, lines);
+    const QList<QPolygonF> drawn = routeSubpaths(points, workedArea);
+    QCOMPARE(drawn.size(), lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QCOMPARE(drawn[i].size(), lines[i].size());
+        for (qsizetype j = 0; j < lines[i].size(); ++j)
+            QVERIFY2(near(drawn[i][j], lines[i][j]),
+                     qPrintable(u"line %1 point %2: (%3, %4)"_s.arg(i).arg(j).arg(drawn[i][j].x()).arg(drawn[i][j].y())));
+    }
+}
+
+void ActivityDrawingsTest::routeKeepsProportionAtLatitude()
+{
+    // 1° of latitude by 2° of longitude around latitude 60 is a square on the ground.
+    const Points square{{59.5, 10, 0}, {59.5, 12, 0}, {60.5, 12, 0}, {60.5, 10, 0}};
+    const auto projection = routeProjection(square, workedArea);
+    QVERIFY(projection);
+    QVERIFY(std::abs(projection->factor - 0.5) < 1e-12);
+    const QRectF box = routeSubpaths(square, workedArea).constFirst().boundingRect();
+    QVERIFY2(std::abs(box.width() - box.height()) < 1e-6, qPrintable(u"%1 × %2"_s.arg(box.width()).arg(box.height())));
+    QVERIFY(std::abs(box.center().x() - 174) < 1e-6 && std::abs(box.center().y() - 169) < 1e-6);
+}
+
+void ActivityDrawingsTest::routeFactorIsClampedNearThePole()
+{
+    const Points nearPole{{89.9999, 0, 0}, {89.9999, 90, 0}};
+    QCOMPARE(routeProjection(nearPole, workedArea)->factor, 0.01);
+}
+
+void ActivityDrawingsTest::powerGeometry_data()
+{
+    QTest::addColumn<std::vector<double>>("powers");
+    QTest::addColumn<QSizeF>("size");
+    QTest::addColumn<QPolygonF>("vertices");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("worked") << std::vector<double>{0, 100, 50} << QSizeF(300, 170)
+                            << QPolygonF{{0, 150}, {150, 20}, {300, 85}} << u"100 Вт"_s;
+    QTest::newRow("all zero on the baseline") << std::vector<double>{0, 0} << QSizeF(300, 170)
+                                              << QPolygonF{{0, 150}, {300, 150}} << u"1 Вт"_s;
+    QTest::newRow("one sample") << std::vector<double>{80} << QSizeF(300, 170) << QPolygonF{{0, 20}} << u"80 Вт"_s;
+    QTest::newRow("top rounds half away") << std::vector<double>{0, 249.5} << QSizeF(100, 140)
+                                          << QPolygonF{{0, 120}, {100, 20}} << u"250 Вт"_s;
+}
+
+void ActivityDrawingsTest::powerGeometry()
+{
+    QFETCH(std::vector<double>, powers);
+    QFETCH(QSizeF, size);
+    QFETCH(QPolygonF, vertices);
+    QFETCH(QString, label);
+    const QPolygonF drawn = powerVertices(powers, size);
+    QCOMPARE(drawn.size(), vertices.size());
+    for (qsizetype i = 0; i < vertices.size(); ++i)
+        QVERIFY2(near(drawn[i], vertices[i]), qPrintable(u"vertex %1: (%2, %3)"_s.arg(i).arg(drawn[i].x()).arg(drawn[i].y())));
+    QCOMPARE(powerTopLabel(powerTop(powers)), label);
+}
+
+void ActivityDrawingsTest::repaintRules()
+{
+    const auto points = shared({{0, 0, 0}, {0, 1, 0}});
+    const auto samePoints = shared(*points); // equal values, another list
+    QVERIFY(!RoutePainter(points).shouldRepaint(RoutePainter(points)));
+    QVERIFY(RoutePainter(samePoints).shouldRepaint(RoutePainter(points)));
+
+    const auto powers = std::make_shared<const std::vector<double>>(std::vector<double>{1, 2});
+    const auto samePowers = std::make_shared<const std::vector<double>>(*powers);
+    const PowerPainter drawn(powers, Qt::black);
+    QVERIFY(!PowerPainter(powers, Qt::black).shouldRepaint(drawn));
+    QVERIFY(PowerPainter(samePowers, Qt::black).shouldRepaint(drawn));
+    QVERIFY(PowerPainter(powers, Qt::white).shouldRepaint(drawn));
+}
+
+void ActivityDrawingsTest::sketchMatchesFullStroke_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QSizeF>("size");
+    QTest::newRow("16 segments, ratio 1") << u"gpx/gc-1292585194-20906.gpx"_s << 1.0 << QSizeF(1000, 338);
+    QTest::newRow("16 segments, ratio 2") << u"gpx/gc-1292585194-20906.gpx"_s << 2.0 << QSizeF(1000, 338);
+    QTest::newRow("long ride, narrow") << u"gpx/sl-6909869014.gpx"_s << 1.0 << QSizeF(600, 338);
+    QTest::newRow("FIT track, ratio 1.5") << u"fit/pf-garmin-edge-500-activity.fit"_s << 1.5 << QSizeF(800, 338);
+}
+
+void ActivityDrawingsTest::sketchMatchesFullStroke()
+{
+    QFETCH(QString, file);
+    QFETCH(qreal, ratio);
+    QFETCH(QSizeF, size);
+    if (!testing::hasCorpus())
+        QSKIP("no corpus beside the repository");
+    const ActivitySummary summary = testing::corpusSummary(file);
+    QVERIFY(summary.points->size() > 1000);
+    const QImage sketch = RoutePainter(summary.points).render(size, ratio);
+    const QImage reference = testing::referenceRoute(*summary.points, size, ratio);
+    QCOMPARE(sketch.size(), reference.size());
+    QCOMPARE(sketch.devicePixelRatio(), ratio);
+    const testing::InkDifference difference = testing::compareInk(sketch, reference);
+    QVERIFY(difference.inked > 1000);
+    QVERIFY2(difference.share() < 0.01,
+             qPrintable(u"%1 of %2 inked pixels differ"_s.arg(difference.differing).arg(difference.inked)));
+}
+
+void ActivityDrawingsTest::sketchDrawsSegmentsApartWithSquareEnds()
+{
+    // Two east-west lines from x = 29 to 319, at y = 314 and, in a segment of
+    // its own, at y = 24.
+    const auto points = shared({{-0.5, 0, 0}, {-0.5, 1, 0}, {0.5, 0, 1}, {0.5, 1, 1}});
+    const QImage sketch = RoutePainter(points).render(workedArea, 1.0);
+    const QRgb orange = qRgba(255, 74, 0, 255);
+    QCOMPARE(sketch.pixel(174, 313), orange); // rows 313 and 314 lie inside 312.5 to 315.5
+    QCOMPARE(sketch.pixel(174, 314), orange);
+    QCOMPARE(sketch.pixel(174, 23), orange);
+    QCOMPARE(sketch.pixel(30, 24), orange);
+    QCOMPARE(qAlpha(sketch.pixel(174, 169)), 0); // nothing joins them
+    QCOMPARE(qAlpha(sketch.pixel(319, 169)), 0);
+    QCOMPARE(qAlpha(sketch.pixel(27, 314)), 0);  // butt ends stop at the end points
+    QCOMPARE(qAlpha(sketch.pixel(320, 24)), 0);
+    QCOMPARE(qAlpha(sketch.pixel(174, 316)), 0); // 3 units wide
+    QCOMPARE(qAlpha(sketch.pixel(174, 311)), 0);
+}
+
+void ActivityDrawingsTest::chartDrawsBaselineLineAndLabel()
+{
+    const auto powers = std::make_shared<const std::vector<double>>(std::vector<double>{0, 100, 50});
+    QImage image(300, 170, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        PowerPainter(powers, Qt::black).paint(painter, QSizeF(300, 170));
+    }
+    // The power line passes through its middle vertex (150, 20) in orange.
+    const QColor top = image.pixelColor(150, 20);
+    QVERIFY2(top.red() > 200 && top.green() < 160 && top.blue() < 120, qPrintable(top.name()));
+    // The baseline is a thin faint grey (30 % of the colour) at y = 150, away from the line.
+    int darkest = 255;
+    for (int y = 147; y <= 153; ++y) {
+        const QColor base = image.pixelColor(250, y);
+        QCOMPARE(base.red(), base.blue());
+        darkest = std::min(darkest, base.red());
+    }
+    QVERIFY2(darkest > 120 && darkest < 240, qPrintable(QString::number(darkest)));
+    QCOMPARE(image.pixelColor(250, 146), QColor(Qt::white));
+    QCOMPARE(image.pixelColor(250, 154), QColor(Qt::white));
+    // The label is dark text in the top-left corner.
+    bool labelInk = false;
+    for (int y = 0; y < 16 && !labelInk; ++y)
+        for (int x = 0; x < 40 && !labelInk; ++x)
+            labelInk = image.pixelColor(x, y).lightness() < 100;
+    QVERIFY(labelInk);
+}
+
+QTEST_MAIN(ActivityDrawingsTest)
+#include "tst_activity_drawings.moc"

@@ -1,0 +1,259 @@
+// The files screen's state with a fake file dialog: every outcome of a reading,
+// what stays on display after a failure or a cancel, and overlapping readings.
+
+#include "FakePlatform.h"
+#include "FileFigures.h"
+#include "FilesPageState.h"
+#include "FilesTestSupport.h"
+#include "FormatError.h"
+#include "PlatformServices.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+
+#include <memory>
+
+using namespace kestrowan;
+using kestrowan::testing::FakePlatform;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString unreadable = u"Не удалось прочитать файл. Проверьте, что FIT/GPX не повреждён."_s;
+constexpr int readLimit = 30000;
+
+QByteArray corpusBytes(const QString &relative)
+{
+    QFile file(testing::corpusPath(relative));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing corpus file %s", qPrintable(relative));
+    return file.readAll();
+}
+
+QString formatErrorOf(const QString &name, const QByteArray &bytes)
+{
+    try {
+        parseActivity(name.toStdString(), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    } catch (const FormatError &error) {
+        return QString::fromUtf8(error.what());
+    }
+    return {};
+}
+
+} // namespace
+
+class FilesStateTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void failures_data();
+    void failures();
+    void readsAFileAndShowsItsFigures();
+    void failureAfterSuccessKeepsTheSummary();
+    void cancelClearsTheErrorAndKeepsTheSummary();
+    void secondReadingIsRefusedWhileOneRuns();
+    void stateGoneBeforeTheWorkerEnds();
+    void dropAcceptsOneLocalActivityFile_data();
+    void dropAcceptsOneLocalActivityFile();
+
+private:
+    // Runs the open button's action with the dialog answering `path`.
+    bool choose(FilesPageState &state, std::optional<QString> path);
+    QString write(const QString &name, const QByteArray &bytes, qint64 size = -1);
+
+    std::unique_ptr<FakePlatform> m_platform;
+    QTemporaryDir m_dir;
+};
+
+void FilesStateTest::initTestCase()
+{
+    if (!testing::hasCorpus())
+        QSKIP("no corpus beside the repository");
+    QVERIFY(m_dir.isValid());
+    m_platform = testing::registerFakePlatformServices();
+}
+
+void FilesStateTest::init()
+{
+    m_platform->filePicker->answer.reset();
+    m_platform->filePicker->calls = 0;
+}
+
+bool FilesStateTest::choose(FilesPageState &state, std::optional<QString> path)
+{
+    m_platform->filePicker->answer = std::move(path);
+    state.choose();
+    return QTest::qWaitFor([&] { return !state.reading(); }, readLimit);
+}
+
+QString FilesStateTest::write(const QString &name, const QByteArray &bytes, qint64 size)
+{
+    QFile file(m_dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(name));
+    file.write(bytes);
+    if (size >= 0)
+        file.resize(size); // sparse: no disk is spent on the zeros
+    return file.fileName();
+}
+
+void FilesStateTest::failures_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("message");
+
+    constexpr qint64 limit = 33'554'432;
+    QTest::newRow("one byte over the limit is never read")
+        << u"over.fit"_s << QByteArray() << limit + 1 << u"Выберите файл не больше 32 МБ."_s;
+    // Exactly at the limit the bytes go on to the reader, which finds no FIT header.
+    QTest::newRow("exactly at the limit is read") << u"limit.fit"_s << QByteArray() << limit << u"Это не FIT-файл."_s;
+    QTest::newRow("empty GPX") << u"empty.gpx"_s << QByteArray() << qint64(-1) << u"Файл пустой или больше 32 МБ."_s;
+    QTest::newRow("other extension") << u"notes.txt"_s << QByteArray("text") << qint64(-1)
+                                     << u"Выберите файл .fit или .gpx."_s;
+    QByteArray badChecksum = corpusBytes(u"fit/gb-garmin-edge-800.fit"_s);
+    badChecksum[badChecksum.size() - 1] = static_cast<char>(badChecksum.back() ^ 0x5a);
+    QTest::newRow("FIT with a wrong checksum") << u"bad-checksum.fit"_s << badChecksum << qint64(-1) << unreadable;
+    const QByteArray malformed = corpusBytes(u"gpx/syn-malformed.gpx"_s);
+    const QString parserMessage = formatErrorOf(u"syn-malformed.gpx"_s, malformed);
+    QVERIFY(!parserMessage.isEmpty());
+    QTest::newRow("XML parser's own message") << u"malformed.gpx"_s << malformed << qint64(-1) << parserMessage;
+    QTest::newRow("file gone") << u"missing.gpx"_s << QByteArray() << qint64(-2) << unreadable;
+}
+
+void FilesStateTest::failures()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, size);
+    QFETCH(QString, message);
+    const QString path = size == -2 ? m_dir.filePath(name) : write(name, bytes, size);
+
+    FilesPageState state;
+    QVERIFY(choose(state, path));
+    QCOMPARE(state.errorText(), message);
+    QVERIFY(!state.hasSummary());
+    QCOMPARE(m_platform->filePicker->calls, 1);
+}
+
+void FilesStateTest::readsAFileAndShowsItsFigures()
+{
+    const QString relative = u"fit/pf-Edge810-Vector-2013-08-16-15-35-10.fit"_s;
+    const ActivitySummary expected = testing::corpusSummary(relative);
+    QVERIFY(expected.averagePower());
+
+    FilesPageState state;
+    QSignalSpy changes(&state, &FilesPageState::changed);
+    m_platform->filePicker->answer = testing::corpusPath(relative);
+    state.choose();
+    QVERIFY(state.reading());
+    QVERIFY(!state.hasSummary());
+    QTRY_VERIFY_WITH_TIMEOUT(!state.reading(), readLimit);
+    QVERIFY(changes.size() >= 2);
+
+    QVERIFY(state.errorText().isEmpty());
+    QCOMPARE(state.fileName(), u"pf-Edge810-Vector-2013-08-16-15-35-10.fit"_s);
+    QCOMPARE(*state.summary()->points, *expected.points);
+    QCOMPARE(*state.summary()->powers, *expected.powers);
+    QCOMPARE(state.distanceText(), distanceText(expected.distanceKm));
+    QCOMPARE(state.elapsedText(), elapsedText(expected.elapsed));
+    QCOMPARE(state.powerText(), powerText(expected.averagePower()));
+    QCOMPARE(state.pointCountText(), QString::number(expected.points->size()));
+    QCOMPARE(state.powerChartDescription(), powerChartDescription(*expected.averagePower()));
+    QVERIFY(state.showsRoute());
+    QVERIFY(state.showsPower());
+    // The drawings get the summary's own lists.
+    const auto track = state.track().value<ActivityTrack>();
+    QCOMPARE(track.points, state.summary()->points);
+    QCOMPARE(track.powers, state.summary()->powers);
+}
+
+void FilesStateTest::failureAfterSuccessKeepsTheSummary()
+{
+    FilesPageState state;
+    QVERIFY(choose(state, testing::corpusPath(u"gpx/gs-with_tracks_and_segments.gpx"_s)));
+    QVERIFY(state.hasSummary());
+    QVERIFY(!state.showsPower()); // no power in this file
+    const auto points = state.summary()->points;
+    const QString distance = state.distanceText();
+
+    QVERIFY(choose(state, write(u"empty.gpx"_s, {})));
+    QCOMPARE(state.errorText(), u"Файл пустой или больше 32 МБ."_s);
+    QVERIFY(state.hasSummary());
+    QCOMPARE(state.summary()->points, points);
+    QCOMPARE(state.fileName(), u"gs-with_tracks_and_segments.gpx"_s);
+    QCOMPARE(state.distanceText(), distance);
+}
+
+void FilesStateTest::cancelClearsTheErrorAndKeepsTheSummary()
+{
+    FilesPageState state;
+    QVERIFY(choose(state, testing::corpusPath(u"gpx/gs-with_power_1.gpx"_s)));
+    const auto points = state.summary()->points;
+    QVERIFY(choose(state, write(u"notes.txt"_s, "x")));
+    QVERIFY(!state.errorText().isEmpty());
+
+    QVERIFY(choose(state, std::nullopt));
+    QVERIFY(state.errorText().isEmpty());
+    QCOMPARE(state.summary()->points, points);
+}
+
+void FilesStateTest::secondReadingIsRefusedWhileOneRuns()
+{
+    FilesPageState state;
+    m_platform->filePicker->answer = testing::corpusPath(u"fit/gc-MultiSport-2019-11-24.fit"_s);
+    state.choose();
+    QVERIFY(state.reading());
+    state.choose();
+    QVERIFY(!state.openFile(testing::corpusPath(u"gpx/gs-with_power_1.gpx"_s)));
+    QCOMPARE(m_platform->filePicker->calls, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!state.reading(), readLimit);
+    QCOMPARE(state.fileName(), u"gc-MultiSport-2019-11-24.fit"_s);
+
+    // Once idle, a file by path is read without the dialog.
+    QVERIFY(state.openFile(testing::corpusPath(u"gpx/gs-with_power_1.gpx"_s)));
+    QTRY_VERIFY_WITH_TIMEOUT(!state.reading(), readLimit);
+    QCOMPARE(state.fileName(), u"gs-with_power_1.gpx"_s);
+    QCOMPARE(m_platform->filePicker->calls, 1);
+}
+
+void FilesStateTest::stateGoneBeforeTheWorkerEnds()
+{
+    auto state = std::make_unique<FilesPageState>();
+    QVERIFY(state->openFile(testing::corpusPath(u"fit/gc-MultiSport-2019-11-24.fit"_s)));
+    state.reset();
+    // The worker's result arrives for a screen that is gone and must change
+    // nothing: the sanitizers stop the test on any touch of the freed state.
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(readLimit));
+    QCoreApplication::processEvents();
+    QTest::qWait(50);
+}
+
+void FilesStateTest::dropAcceptsOneLocalActivityFile_data()
+{
+    QTest::addColumn<QList<QUrl>>("urls");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("fit") << QList<QUrl>{QUrl::fromLocalFile(u"/tmp/ride.fit"_s)} << u"/tmp/ride.fit"_s;
+    QTest::newRow("upper-case GPX") << QList<QUrl>{QUrl::fromLocalFile(u"/tmp/Ride.GPX"_s)} << u"/tmp/Ride.GPX"_s;
+    QTest::newRow("other extension") << QList<QUrl>{QUrl::fromLocalFile(u"/tmp/ride.tcx"_s)} << QString();
+    QTest::newRow("two files") << QList<QUrl>{QUrl::fromLocalFile(u"/tmp/a.fit"_s), QUrl::fromLocalFile(u"/tmp/b.fit"_s)}
+                               << QString();
+    QTest::newRow("remote address") << QList<QUrl>{QUrl(u"https://example.org/ride.gpx"_s)} << QString();
+    QTest::newRow("nothing") << QList<QUrl>{} << QString();
+}
+
+void FilesStateTest::dropAcceptsOneLocalActivityFile()
+{
+    QFETCH(QList<QUrl>, urls);
+    QFETCH(QString, path);
+    QCOMPARE(droppedActivityFile(urls), path);
+}
+
+QTEST_GUILESS_MAIN(FilesStateTest)
+#include "tst_files_state.moc"

@@ -1,0 +1,270 @@
+// The files screen in the real window: files opened through the (fake) file
+// dialog, by a drop on the window and with Ctrl+O; the drawings on screen; and
+// screenshots of the empty state, a GPX with segments and a FIT with power in
+// both themes and both layouts.
+
+#include "ActivityDrawings.h"
+#include "AppWindowHarness.h"
+#include "FileFigures.h"
+#include "FilesPageState.h"
+#include "FilesTestSupport.h"
+
+#include <QAccessible>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace kestrowan;
+using kestrowan::testing::AppWindowHarness;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int readLimit = 30000;
+const QString segmentsGpx = u"gpx/gc-1292585194-20906.gpx"_s;
+const QString powerFit = u"fit/pf-Edge810-Vector-2013-08-16-15-35-10.fit"_s;
+
+FilesPageState *pageState(AppWindowHarness &app)
+{
+    QQuickItem *page = app.find(u"FilesPage"_s);
+    return page ? page->property("pageState").value<FilesPageState *>() : nullptr;
+}
+
+void showFilesSection(AppWindowHarness &app)
+{
+    QQuickItem *entry = app.findVisible(u"sectionEntry3"_s);
+    if (!entry)
+        entry = app.findVisible(u"destination3"_s);
+    QVERIFY(entry);
+    app.click(entry);
+    QTRY_VERIFY(app.findVisible(u"FilesPage"_s));
+}
+
+// Reads a corpus file through the open button and waits until its sketch is drawn.
+void openThroughDialog(AppWindowHarness &app, const QString &relative)
+{
+    app.platform().filePicker->answer = testing::corpusPath(relative);
+    app.click(app.findVisible(u"openFileButton"_s));
+    FilesPageState *state = pageState(app);
+    QVERIFY(state);
+    QTRY_VERIFY_WITH_TIMEOUT(!state->reading(), readLimit);
+    QVERIFY2(state->errorText().isEmpty(), qPrintable(state->errorText()));
+    if (state->showsRoute())
+        QTRY_VERIFY_WITH_TIMEOUT(app.find(u"routeSketch"_s)->property("ready").toBool(), readLimit);
+    if (state->showsPower())
+        QTRY_VERIFY_WITH_TIMEOUT(app.find(u"powerChart"_s)->property("ready").toBool(), readLimit);
+    AppWindowHarness::settle(200);
+}
+
+// Drags the given addresses over the window and drops them; yields whether the
+// window took the drag when it entered.
+bool drop(AppWindowHarness &app, const QList<QUrl> &urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint centre(app.window()->width() / 2, app.window()->height() / 2);
+    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(app.window(), &enter);
+    const bool accepted = enter.isAccepted();
+    if (accepted) {
+        QDropEvent dropped(QPointF(centre), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(app.window(), &dropped);
+    } else {
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(app.window(), &leave);
+    }
+    return accepted;
+}
+
+bool hasOrange(const QImage &image, const QRect &area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixel(x, y) == qRgb(255, 74, 0))
+                return true;
+    return false;
+}
+
+QRect windowRect(const AppWindowHarness &app, QQuickItem *item)
+{
+    const qreal ratio = app.window()->devicePixelRatio();
+    const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    return QRect((box.topLeft() * ratio).toPoint(), (box.size() * ratio).toSize());
+}
+
+} // namespace
+
+class FilesWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void figuresAndDrawings_data();
+    void figuresAndDrawings();
+    void previousFileStaysWhileAnotherIsRead();
+    void dropOpensOnTheFilesScreen();
+    void controlOOpensTheDialogOnlyHere();
+    void themeChangeRedrawsTheChartOnly();
+};
+
+void FilesWindowTest::initTestCase()
+{
+    if (!testing::hasCorpus())
+        QSKIP("no corpus beside the repository");
+}
+
+void FilesWindowTest::figuresAndDrawings_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("files-empty-wide-light") << QString() << 1240 << 1;
+    QTest::newRow("files-empty-narrow-dark") << QString() << 700 << 2;
+    QTest::newRow("files-gpx-segments-wide-light") << segmentsGpx << 1240 << 1;
+    QTest::newRow("files-gpx-segments-narrow-dark") << segmentsGpx << 700 << 2;
+    QTest::newRow("files-fit-power-wide-dark") << powerFit << 1240 << 2;
+    QTest::newRow("files-fit-power-narrow-light") << powerFit << 700 << 1;
+}
+
+void FilesWindowTest::figuresAndDrawings()
+{
+    QFETCH(QString, file);
+    QFETCH(int, width);
+    QFETCH(int, mode);
+    AppWindowHarness app;
+    QVERIFY(app.resize(width, 820));
+    app.setThemeMode(mode);
+    showFilesSection(app);
+    QVERIFY(app.findText(u"ОТКРЫТЬ FIT / GPX"_s));
+
+    if (file.isEmpty()) {
+        QVERIFY(app.findVisible(u"filesEmptyState"_s));
+        QVERIFY(app.findText(u"МАРШРУТ И ЦИФРЫ ТВОЕЙ ПОЕЗДКИ"_s));
+        QVERIFY(!app.findVisible(u"filesSummary"_s));
+    } else {
+        openThroughDialog(app, file);
+        const ActivitySummary expected = testing::corpusSummary(file);
+        QVERIFY(!app.findVisible(u"filesEmptyState"_s));
+        QVERIFY(app.findText(QString::fromStdString(expected.name)));
+        QVERIFY(app.findText(distanceText(expected.distanceKm)));
+        QVERIFY(app.findText(QString::number(expected.points->size())));
+        QQuickItem *sketch = app.findVisible(u"routeSketch"_s);
+        QVERIFY(sketch);
+        QAccessibleInterface *sketchAccessible = QAccessible::queryAccessibleInterface(sketch);
+        QVERIFY(sketchAccessible);
+        QCOMPARE(sketchAccessible->text(QAccessible::Name), u"Схема маршрута по GPS-точкам, без карты"_s);
+        const QImage shown = app.grab();
+        QVERIFY(hasOrange(shown, windowRect(app, sketch)));
+        QQuickItem *chart = app.find(u"powerChart"_s);
+        QVERIFY(chart);
+        QCOMPARE(chart->isVisible(), !expected.powers->empty());
+        if (chart->isVisible()) {
+            QAccessibleInterface *chartAccessible = QAccessible::queryAccessibleInterface(chart);
+            QVERIFY(chartAccessible);
+            QCOMPARE(chartAccessible->text(QAccessible::Name), powerChartDescription(*expected.averagePower()));
+            // Scroll so that the chart's bottom is in sight for the screenshot.
+            QQuickItem *scroller = app.findVisible(u"filesScroller"_s);
+            auto *flickable = scroller->property("contentItem").value<QQuickItem *>();
+            const qreal chartBottom = chart->mapToItem(scroller, QPointF(0, chart->height())).y();
+            flickable->setProperty("contentY", std::max(0.0, chartBottom + 24 - scroller->height()));
+            AppWindowHarness::settle(200);
+            QVERIFY(hasOrange(app.grab(), windowRect(app, chart)));
+        }
+    }
+    const QString path = app.screenshot(QString::fromLatin1(QTest::currentDataTag()));
+    QCOMPARE(QImage(path).size(), QSize(width, 820));
+}
+
+void FilesWindowTest::previousFileStaysWhileAnotherIsRead()
+{
+    AppWindowHarness app;
+    showFilesSection(app);
+    openThroughDialog(app, segmentsGpx);
+    app.platform().filePicker->answer = testing::corpusPath(u"fit/gc-MultiSport-2019-11-24.fit"_s);
+    QQuickItem *button = app.findVisible(u"openFileButton"_s);
+    QTest::mouseClick(app.window(), Qt::LeftButton, {},
+                      button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    // Reading now: the progress bar under a disabled button, the old figures below.
+    QVERIFY(pageState(app)->reading());
+    QVERIFY(!button->isEnabled());
+    QVERIFY(app.findText(u"ЧИТАЕМ ФАЙЛ…"_s));
+    QTRY_VERIFY(app.findVisible(u"readingProgress"_s));
+    QVERIFY(app.findVisible(u"filesSummary"_s));
+    QVERIFY(app.findVisible(u"routeSketch"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(!pageState(app)->reading(), readLimit);
+    QCOMPARE(pageState(app)->fileName(), u"gc-MultiSport-2019-11-24.fit"_s);
+    QVERIFY(!app.findVisible(u"readingProgress"_s));
+}
+
+void FilesWindowTest::dropOpensOnTheFilesScreen()
+{
+    AppWindowHarness app;
+    QVERIFY(!app.findVisible(u"FilesPage"_s));
+    // Not an activity file: the window does not take the drag.
+    QVERIFY(!drop(app, {QUrl::fromLocalFile(testing::corpusPath(u"SOURCES.md"_s))}));
+    QVERIFY(!app.findVisible(u"FilesPage"_s));
+
+    QVERIFY(drop(app, {QUrl::fromLocalFile(testing::corpusPath(u"fit/gc-MultiSport-2019-11-24.fit"_s))}));
+    QTRY_VERIFY(app.findVisible(u"FilesPage"_s));
+    FilesPageState *state = pageState(app);
+    QVERIFY(state->reading());
+    // A second drop while reading is refused, as the disabled button refuses a press.
+    QVERIFY(!drop(app, {QUrl::fromLocalFile(testing::corpusPath(segmentsGpx))}));
+    QTRY_VERIFY_WITH_TIMEOUT(!state->reading(), readLimit);
+    QCOMPARE(state->fileName(), u"gc-MultiSport-2019-11-24.fit"_s);
+
+    // A failure by drop shows the same texts as through the dialog.
+    QVERIFY(drop(app, {QUrl::fromLocalFile(testing::corpusPath(u"gpx/syn-empty.gpx"_s))}));
+    QTRY_VERIFY_WITH_TIMEOUT(!state->reading(), readLimit);
+    QCOMPARE(state->errorText(), u"Файл пустой или больше 32 МБ."_s);
+    QVERIFY(app.findText(u"Файл пустой или больше 32 МБ."_s));
+    QCOMPARE(app.platform().filePicker->calls, 0);
+}
+
+void FilesWindowTest::controlOOpensTheDialogOnlyHere()
+{
+    AppWindowHarness app;
+    // Shortcuts go to the window that has the keyboard.
+    app.window()->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(app.window()));
+    app.key(Qt::Key_O); // plain O does nothing anywhere
+    QTest::keyClick(app.window(), Qt::Key_O, Qt::ControlModifier);
+    AppWindowHarness::settle(100);
+    QCOMPARE(app.platform().filePicker->calls, 0); // the races screen is on display
+
+    showFilesSection(app);
+    QTest::keyClick(app.window(), Qt::Key_O, Qt::ControlModifier);
+    QTRY_COMPARE(app.platform().filePicker->calls, 1);
+    QTRY_VERIFY(!pageState(app)->reading()); // the fake dialog was dismissed
+    QVERIFY(pageState(app)->errorText().isEmpty());
+}
+
+void FilesWindowTest::themeChangeRedrawsTheChartOnly()
+{
+    AppWindowHarness app;
+    app.setThemeMode(1);
+    showFilesSection(app);
+    openThroughDialog(app, powerFit);
+    auto *sketch = qobject_cast<RouteSketch *>(app.findVisible(u"routeSketch"_s));
+    auto *chart = qobject_cast<PowerChart *>(app.findVisible(u"powerChart"_s));
+    QVERIFY(sketch && chart);
+    const QColor lightInk = chart->color();
+    QSignalSpy sketchRenders(sketch, &RouteSketch::readyChanged);
+
+    app.setThemeMode(2);
+    QVERIFY(chart->color() != lightInk);
+    QTRY_VERIFY(chart->ready());
+    AppWindowHarness::settle(100);
+    // The chart's label takes the new on-surface colour; the sketch keeps its picture.
+    const QImage shown = app.grab();
+    const QRect label = windowRect(app, chart).adjusted(0, 0, 0, 0);
+    int brightest = 0;
+    for (int y = label.top(); y < label.top() + 14; ++y)
+        for (int x = label.left(); x < label.left() + 40; ++x)
+            brightest = std::max(brightest, QColor(shown.pixel(x, y)).lightness());
+    QVERIFY2(brightest > 180, qPrintable(QString::number(brightest)));
+    QCOMPARE(sketchRenders.size(), 0);
+    QVERIFY(sketch->ready());
+}
+
+QTEST_MAIN(FilesWindowTest)
+#include "tst_files_window.moc"
