@@ -213,6 +213,8 @@ void AccountWindowTest::signInPageAndSignOut()
     AppWindowHarness::settle(300);
     app.click(app.findVisible(u"backButton"_s));
     QTRY_COMPARE(depth(app), 1);
+    // The account page is back in place before its buttons are clicked.
+    QTRY_VERIFY(!stack(app)->property("busy").toBool());
     QVERIFY(state->registrationRows().size() > 30);
 
     // The user's own racer page, when the program has one; the site's settings
@@ -232,6 +234,7 @@ void AccountWindowTest::signInPageAndSignOut()
         AppWindowHarness::settle(300);
         app.click(app.findVisible(u"backButton"_s));
         QTRY_COMPARE(depth(app), 1);
+        QTRY_VERIFY(!stack(app)->property("busy").toBool());
     }
     QVERIFY(clickInView(app, u"settingsButton"_s));
     QTRY_COMPARE(app.platform().urlOpener->opened.size(), 1);
