@@ -3,7 +3,6 @@
 #include "FilesPageState.h"
 
 #include <QFutureWatcher>
-#include <QPainter>
 #include <QQuickWindow>
 #include <QSGSimpleTextureNode>
 #include <QtConcurrent>
@@ -158,14 +157,7 @@ void PowerChart::use(PowerPainter painter)
 
 std::function<QImage(QSizeF, qreal)> PowerChart::drawing() const
 {
-    return [painter = m_painter](QSizeF size, qreal ratio) {
-        QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
-        QPainter canvas(&image);
-        painter.paint(canvas, size);
-        return image;
-    };
+    return [painter = m_painter](QSizeF size, qreal ratio) { return painter.render(size, ratio); };
 }
 
 } // namespace kestrowan

@@ -2,6 +2,7 @@
 
 #include "FileFigures.h"
 #include "FormatError.h"
+#include "LargeMemory.h"
 #include "ParseActivity.h"
 #include "PlatformServices.h"
 
@@ -67,10 +68,23 @@ ActivitySummary readActivityFile(const QString &path, const QString &name)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot open the file");
-    const QByteArray bytes = file.read(static_cast<qint64>(maxActivityFileSize) + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw std::runtime_error("cannot read the file");
-    return parseActivity(name.toStdString(), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    // Room for one byte more than the largest file accepted, so that a file
+    // that grew past it after its size was tested is still refused; pages
+    // that the file does not reach are never touched.
+    const std::size_t room = maxActivityFileSize + 1;
+    const LargeBuffer<char> bytes = allocateLarge<char>(room);
+    if (!bytes)
+        throw std::bad_alloc();
+    std::size_t filled = 0;
+    while (filled < room) {
+        const qint64 got = file.read(bytes.get() + filled, static_cast<qint64>(room - filled));
+        if (got < 0)
+            throw std::runtime_error("cannot read the file");
+        if (got == 0)
+            break;
+        filled += static_cast<std::size_t>(got);
+    }
+    return parseActivity(name.toStdString(), std::string_view(bytes.get(), filled));
 }
 
 FilesPageState::FilesPageState(QObject *parent)

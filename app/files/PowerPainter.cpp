@@ -2,6 +2,7 @@
 
 #include "FileFigures.h"
 #include "RoutePainter.h"
+#include "StrokeRaster.h"
 
 #include <QFont>
 #include <QPainter>
@@ -49,23 +50,38 @@ QString powerTopLabel(double top)
     return roundedWatts(top) + u" Вт"_s;
 }
 
-void PowerPainter::paint(QPainter &painter, QSizeF size) const
+QImage PowerPainter::render(QSizeF size, qreal devicePixelRatio) const
 {
+    const QSize pixels(std::max(0, qRound(size.width() * devicePixelRatio)),
+                       std::max(0, qRound(size.height() * devicePixelRatio)));
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
     if (!m_powers || m_powers->empty())
-        return;
+        return image;
     const std::span<const double> powers(*m_powers);
-    painter.save();
+
+    // The power line of a long ride crosses itself thousands of times, which
+    // QPainter takes a long while to fill; it is stroked on its own and laid
+    // over the baseline.
+    StrokeCells line(pixels);
+    QPolygonF vertices = powerVertices(powers, size);
+    for (QPointF &vertex : vertices)
+        vertex *= devicePixelRatio;
+    line.stroke(vertices, powerStrokeWidth * devicePixelRatio, powerMiterLimit * powerStrokeWidth * devicePixelRatio);
+
+    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setBrush(Qt::NoBrush);
-
     const double baseline = size.height() - powerChartInset;
     QColor faint = m_color;
     faint.setAlphaF(0.3f);
     painter.setPen(QPen(faint, 0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     painter.drawLine(QPointF(0, baseline), QPointF(size.width(), baseline));
 
-    painter.setPen(QPen(drawingAccent, powerStrokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-    painter.drawPolyline(powerVertices(powers, size));
+    painter.drawImage(QPointF(0, 0), std::move(line).toImage(drawingAccent, devicePixelRatio));
 
     QFont font = painter.font();
     font.setPixelSize(static_cast<int>(powerLabelSize));
@@ -73,7 +89,7 @@ void PowerPainter::paint(QPainter &painter, QSizeF size) const
     painter.setPen(m_color);
     const QString label = powerTopLabel(powerTop(powers));
     painter.drawText(QRectF(0, 0, size.width(), size.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, label);
-    painter.restore();
+    return image;
 }
 
 } // namespace kestrowan

@@ -4,6 +4,7 @@
 // baseline at 0 W and the chart's top value as a label.
 
 #include <QColor>
+#include <QImage>
 #include <QPolygonF>
 #include <QSizeF>
 #include <QString>
@@ -13,11 +14,12 @@
 #include <span>
 #include <vector>
 
-class QPainter;
 
 namespace kestrowan {
 
 inline constexpr double powerStrokeWidth = 1.5;
+// How far a mitred corner may reach, in stroke widths (QPen's default).
+inline constexpr double powerMiterLimit = 2.0;
 inline constexpr double powerLabelSize = 12;
 // The chart leaves this much room above the top value and below the baseline.
 inline constexpr double powerChartInset = 20;
@@ -51,9 +53,12 @@ public:
         return previous.m_powers != m_powers || previous.m_color != m_color;
     }
 
-    // Draws the baseline (`color` at 30 % opacity, a hairline), the power line
-    // in the accent orange and the label in `color`, in that order.
-    void paint(QPainter &painter, QSizeF size) const;
+    // The chart for an area of `size` logical units at a device pixel ratio,
+    // as a premultiplied image of size × ratio pixels, transparent but for the
+    // baseline (`color` at 30 % opacity, a hairline), the power line in the
+    // accent orange over it and the label in `color`, drawn in that order.
+    // Safe to call on any thread.
+    QImage render(QSizeF size, qreal devicePixelRatio) const;
 
 private:
     std::shared_ptr<const std::vector<double>> m_powers;

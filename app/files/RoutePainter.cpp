@@ -1,8 +1,12 @@
 #include "RoutePainter.h"
 
+#include "StrokeRaster.h"
+
 #include <algorithm>
-#include <array>
 #include <cmath>
+#include <future>
+#include <system_error>
+#include <thread>
 
 namespace kestrowan {
 
@@ -13,13 +17,6 @@ constexpr double margin = 24.0;
 constexpr double smallestSpan = 0.00001;
 // How far a merged run may pass from any point it stands for, in device pixels.
 constexpr double mergeTolerance = 0.1;
-
-// (std::hypot guards against overflow that pixel coordinates never reach,
-// at several times the cost.)
-double length(double x, double y)
-{
-    return std::sqrt(x * x + y * y);
-}
 
 double cross(double ax, double ay, double bx, double by)
 {
@@ -64,12 +61,11 @@ public:
     {
         const double stepX = point.x() - m_previous.x();
         const double stepY = point.y() - m_previous.y();
-        const double step = length(stepX, stepY);
-        if (step == 0)
+        if (stepX == 0 && stepY == 0)
             return; // a repeated point adds nothing to a stroke
-        const bool sharp = m_hasStep && (stepX * m_stepX + stepY * m_stepY) < sharpTurn * step;
-        m_stepX = stepX / step;
-        m_stepY = stepY / step;
+        const bool sharp = m_hasStep && turnsSharply(stepX, stepY);
+        m_stepX = stepX;
+        m_stepY = stepY;
         m_hasStep = true;
         const QPointF previous = m_previous;
         m_previous = point;
@@ -104,6 +100,16 @@ public:
     }
 
 private:
+    // Whether the step turns from the previous one by more than the sharp
+    // turn, without a square root: cos < c  <=>  dot < c |s| |p|.
+    bool turnsSharply(double stepX, double stepY) const
+    {
+        const double dot = stepX * m_stepX + stepY * m_stepY;
+        if (dot <= 0)
+            return true;
+        return dot * dot < sharpTurn * sharpTurn * (stepX * stepX + stepY * stepY) * (m_stepX * m_stepX + m_stepY * m_stepY);
+    }
+
     bool accept(QPointF point)
     {
         const double dx = point.x() - m_anchor.x();
@@ -116,32 +122,47 @@ private:
             return true;
         }
         const double distance = std::sqrt(squared);
-        const double ux = dx / distance;
-        const double uy = dy / distance;
-        const double sine = mergeTolerance / distance;
-        const double cosine = std::sqrt(1.0 - sine * sine);
-        // The directions from the anchor that pass within the tolerance of this point.
-        const double leftX = ux * cosine - uy * sine, leftY = uy * cosine + ux * sine;
-        const double rightX = ux * cosine + uy * sine, rightY = uy * cosine - ux * sine;
         if (!m_hasCone) {
-            m_leftX = leftX, m_leftY = leftY, m_rightX = rightX, m_rightY = rightY;
+            narrow(dx, dy, squared, true, true);
             m_reach = distance;
             m_hasCone = true;
             m_end = point;
             return true;
         }
-        const bool inside = cross(m_rightX, m_rightY, dx, dy) >= 0 && cross(m_leftX, m_leftY, dx, dy) <= 0
+        // The cone's edges are unit directions, so each cross product is the
+        // point's distance from an edge, positive inside.
+        const double fromRight = cross(m_rightX, m_rightY, dx, dy);
+        const double fromLeft = -cross(m_leftX, m_leftY, dx, dy);
+        const bool inside = fromRight >= 0 && fromLeft >= 0
                             && (m_leftX + m_rightX) * dx + (m_leftY + m_rightY) * dy > 0
                             && distance >= m_reach - mergeTolerance;
         if (!inside)
             return false;
-        if (cross(m_leftX, m_leftY, leftX, leftY) < 0)
-            m_leftX = leftX, m_leftY = leftY;
-        if (cross(m_rightX, m_rightY, rightX, rightY) > 0)
-            m_rightX = rightX, m_rightY = rightY;
+        // An edge moves in only where the point's tolerance circle lies
+        // wholly inside it; most points along a gentle run leave both alone.
+        const bool left = fromLeft > mergeTolerance;
+        const bool right = fromRight > mergeTolerance;
+        if (left || right)
+            narrow(dx, dy, squared, left, right);
         m_reach = std::max(m_reach, distance);
         m_end = point;
         return true;
+    }
+
+    // Sets the chosen edges of the cone to the directions from the anchor
+    // that touch the tolerance circle around the point (dx, dy).
+    void narrow(double dx, double dy, double squared, bool left, bool right)
+    {
+        // The tangents are d rotated by ±asin(t / |d|): (d cos ± d⊥ sin), with
+        // |d| cos = sqrt(|d|² - t²) and |d| sin = t, divided by |d|².
+        const double along = std::sqrt(squared - mergeTolerance * mergeTolerance);
+        const double inverse = 1.0 / squared;
+        const double ax = dx * along * inverse, ay = dy * along * inverse;
+        const double sx = dx * (mergeTolerance * inverse), sy = dy * (mergeTolerance * inverse);
+        if (left)
+            m_leftX = ax - sy, m_leftY = ay + sx;
+        if (right)
+            m_rightX = ax + sy, m_rightY = ay - sx;
     }
 
     Polylines &m_out;
@@ -155,215 +176,37 @@ private:
     double m_reach = 0;
 };
 
-// Coverage of the area inside closed outlines, accumulated edge by edge: each
-// edge adds, to every pixel it crosses and to the pixels on its right, its
-// signed share of area; a running sum along each row then gives the pixel's
-// winding-weighted coverage. Where outlines overlap or loop, as the outline of
-// a stroke does at every turn, the magnitude is clipped to full, which fills
-// every region of non-zero winding. Linear in the length of the edges.
-class CoverageAccumulator {
-public:
-    CoverageAccumulator(int width, int height)
-        : m_width(width), m_height(height), m_cells(static_cast<std::size_t>(width + 2) * height, 0.0f)
-    {
+// Merges the points into runs and adds their stroke to `cells`. The first
+// point starts a line whatever its segment.
+void strokePoints(std::span<const TrackPoint> points, const RouteProjection &projection, double ratio,
+                  StrokeCells &cells)
+{
+    Polylines polylines;
+    RunMerger merger(polylines);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const QPointF device = projection.map(points[i]) * ratio;
+        if (i == 0 || points[i].segment != points[i - 1].segment)
+            merger.startPolyline(device);
+        else
+            merger.add(device);
     }
+    merger.finish();
 
-    void addEdge(QPointF from, QPointF to)
-    {
-        // Area left of the image belongs to its first column, so x is clamped.
-        double x0 = std::clamp(from.x(), 0.0, double(m_width));
-        double y0 = from.y();
-        double x1 = std::clamp(to.x(), 0.0, double(m_width));
-        double y1 = to.y();
-        if (y0 == y1)
-            return;
-        float direction = 1.0f;
-        if (y0 > y1) {
-            std::swap(x0, x1);
-            std::swap(y0, y1);
-            direction = -1.0f;
-        }
-        const double slope = (x1 - x0) / (y1 - y0);
-        double x = x0;
-        if (y0 < 0) {
-            x -= y0 * slope;
-            y0 = 0;
-        }
-        const int lastRow = std::min(m_height, static_cast<int>(std::ceil(y1)));
-        for (int row = static_cast<int>(y0); row < lastRow; ++row) {
-            float *cells = &m_cells[static_cast<std::size_t>(row) * (m_width + 2)];
-            const double dy = std::min(row + 1.0, y1) - std::max(double(row), y0);
-            const double xNext = std::clamp(x + slope * dy, 0.0, double(m_width));
-            const float d = static_cast<float>(dy) * direction;
-            const double left = std::min(x, xNext);
-            const double right = std::max(x, xNext);
-            const double leftFloor = std::floor(left);
-            const int first = static_cast<int>(leftFloor);
-            const int last = static_cast<int>(std::ceil(right));
-            if (last <= first + 1) {
-                const auto middle = static_cast<float>(0.5 * (x + xNext) - leftFloor);
-                cells[first] += d - d * middle;
-                cells[first + 1] += d * middle;
-            } else {
-                const double s = 1.0 / (right - left);
-                const double leftPart = left - leftFloor;
-                const double a0 = 0.5 * s * (1 - leftPart) * (1 - leftPart);
-                const double rightPart = right - last + 1;
-                const double am = 0.5 * s * rightPart * rightPart;
-                cells[first] += static_cast<float>(d * a0);
-                if (last == first + 2) {
-                    cells[first + 1] += static_cast<float>(d * (1 - a0 - am));
-                } else {
-                    const double a1 = s * (1.5 - leftPart);
-                    cells[first + 1] += static_cast<float>(d * (a1 - a0));
-                    for (int i = first + 2; i < last - 1; ++i)
-                        cells[i] += static_cast<float>(d * s);
-                    const double a2 = a1 + (last - first - 3) * s;
-                    cells[last - 1] += static_cast<float>(d * (1 - a2 - am));
-                }
-                cells[last] += static_cast<float>(d * am);
-            }
-            x = xNext;
-        }
-    }
+    const std::span<const QPointF> vertices(polylines.vertices);
+    polylines.starts.push_back(vertices.size());
+    for (std::size_t p = 0; p + 1 < polylines.starts.size(); ++p)
+        cells.stroke(vertices.subspan(polylines.starts[p], polylines.starts[p + 1] - polylines.starts[p]),
+                     routeStrokeWidth * ratio, routeMiterLimit * routeStrokeWidth * ratio);
+}
 
-    // Writes the accent orange, premultiplied by the coverage, into the image.
-    void paint(QImage &image) const
-    {
-        for (int row = 0; row < m_height; ++row) {
-            const float *cells = &m_cells[static_cast<std::size_t>(row) * (m_width + 2)];
-            auto *line = reinterpret_cast<QRgb *>(image.scanLine(row));
-            float sum = 0;
-            for (int x = 0; x < m_width; ++x) {
-                sum += cells[x];
-                const float coverage = std::min(1.0f, std::fabs(sum));
-                if (coverage <= 0.0f)
-                    continue;
-                const int alpha = static_cast<int>(coverage * 255 + 0.5f);
-                line[x] = qRgba(alpha, (74 * alpha + 127) / 255, 0, alpha);
-            }
-        }
-    }
-
-private:
-    int m_width;
-    int m_height;
-    std::vector<float> m_cells;
-};
-
-// Builds the closed outline of a stroked polyline the way the toolkit's own
-// stroker does for butt ends and mitred joins, so that the filled outline is
-// the picture QPainter strokes: along one side of the line and back along the
-// other, each side's offset segments joined at the outer side of a turn by a
-// mitre (cut off at `limit` from the segment's corner) and at the inner side by
-// a detour through the vertex.
-class Outline {
-public:
-    Outline(CoverageAccumulator &coverage, double halfWidth, double limit)
-        : m_coverage(coverage), m_halfWidth(halfWidth), m_limit(limit)
-    {
-    }
-
-    void stroke(std::span<const QPointF> vertices)
-    {
-        if (vertices.size() < 2)
-            return;
-        m_started = false;
-        strokeSide(vertices, false);
-        std::vector<QPointF> reversed(vertices.rbegin(), vertices.rend());
-        strokeSide(reversed, true);
-        lineTo(m_start); // the butt end at the first vertex closes the outline
-    }
-
-private:
-    struct Offset {
-        QPointF from, to;
-    };
-
-    Offset offset(QPointF a, QPointF b) const
-    {
-        const double scale = m_halfWidth / length(b.x() - a.x(), b.y() - a.y());
-        const QPointF normal((b.y() - a.y()) * scale, -(b.x() - a.x()) * scale);
-        return {a + normal, b + normal};
-    }
-
-    void strokeSide(std::span<const QPointF> vertices, bool continuing)
-    {
-        bool first = true;
-        for (std::size_t i = 1; i < vertices.size(); ++i) {
-            const Offset line = offset(vertices[i - 1], vertices[i]);
-            if (first && !continuing) {
-                m_start = line.from;
-                m_current = line.from;
-                m_started = true;
-            } else if (first) {
-                lineTo(line.from); // the butt end at the last vertex
-            } else {
-                join(vertices[i - 1], line);
-            }
-            first = false;
-            lineTo(line.to);
-            m_previous = line;
-        }
-    }
-
-    static double angleOf(QPointF from, QPointF to)
-    {
-        return std::atan2(-(to.y() - from.y()), to.x() - from.x()) * 180 / pi;
-    }
-
-    void join(QPointF vertex, const Offset &next)
-    {
-        const Offset &previous = m_previous;
-        if (std::fabs(previous.to.x() - next.from.x()) < 1e-9 && std::fabs(previous.to.y() - next.from.y()) < 1e-9)
-            return;
-        const QPointF d1 = previous.to - previous.from;
-        const QPointF d2 = next.to - next.from;
-        const double denominator = cross(d1.x(), d1.y(), d2.x(), d2.y());
-        const bool parallel = std::fabs(denominator) < 1e-12;
-        double t = 0, u = 0;
-        if (!parallel) {
-            const QPointF between = next.from - previous.from;
-            t = cross(between.x(), between.y(), d2.x(), d2.y()) / denominator;
-            u = cross(between.x(), between.y(), d1.x(), d1.y()) / denominator;
-        }
-        const bool bounded = !parallel && t >= 0 && t <= 1 && u >= 0 && u <= 1;
-        double angle = angleOf(previous.from, previous.to) - angleOf(previous.to, next.from);
-        if (angle < 0)
-            angle += 360;
-        if (bounded || (angle > 90 && std::fabs(angle - 90) > 1e-9)) {
-            // The inner side of the turn.
-            lineTo(vertex);
-            lineTo(next.from);
-            return;
-        }
-        const QPointF corner = previous.from + d1 * t;
-        const double miter = length(corner.x() - previous.to.x(), corner.y() - previous.to.y());
-        if (parallel || miter > m_limit) {
-            const double l1 = length(d1.x(), d1.y());
-            const double l2 = length(d2.x(), d2.y());
-            lineTo(previous.to + d1 / l1 * m_limit);
-            lineTo(next.from - d2 / l2 * m_limit);
-        } else {
-            lineTo(corner);
-        }
-        lineTo(next.from);
-    }
-
-    void lineTo(QPointF point)
-    {
-        m_coverage.addEdge(m_current, point);
-        m_current = point;
-    }
-
-    CoverageAccumulator &m_coverage;
-    double m_halfWidth;
-    double m_limit;
-    bool m_started = false;
-    QPointF m_start;
-    QPointF m_current;
-    Offset m_previous;
-};
+// How many parts a list of points is drawn in at once: one per processor,
+// up to four, each of at least 100,000 points.
+std::size_t partsFor(std::size_t points)
+{
+    constexpr std::size_t smallestPart = 100'000;
+    const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
+    return std::clamp<std::size_t>(std::min(processors, points / smallestPart), 1, 4);
+}
 
 } // namespace
 
@@ -419,38 +262,45 @@ QImage RoutePainter::render(QSizeF size, qreal devicePixelRatio) const
 {
     const QSize pixels(std::max(0, qRound(size.width() * devicePixelRatio)),
                        std::max(0, qRound(size.height() * devicePixelRatio)));
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return image;
-    image.setDevicePixelRatio(devicePixelRatio);
-    image.fill(Qt::transparent);
-    if (!m_points)
-        return image;
+    StrokeCells cells(pixels);
+    if (cells.isNull() || !m_points)
+        return std::move(cells).toImage(drawingAccent, devicePixelRatio);
     const std::span<const TrackPoint> points(*m_points);
     const auto projection = routeProjection(points, size);
     if (!projection)
-        return image;
+        return std::move(cells).toImage(drawingAccent, devicePixelRatio);
 
-    Polylines polylines;
-    RunMerger merger(polylines);
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const QPointF device = projection->map(points[i]) * devicePixelRatio;
-        if (i == 0 || points[i].segment != points[i - 1].segment)
-            merger.startPolyline(device);
-        else
-            merger.add(device);
+    // A long track is drawn in parts on as many threads, each into cells of
+    // its own, and the cells are added up when the picture is coloured:
+    // coverage adds up, so the sum is the picture of the whole. Each part
+    // after the first starts at the last point of the one before, so the line
+    // goes on.
+    const std::size_t parts = partsFor(points.size());
+    std::vector<std::unique_ptr<StrokeCells>> partCells;
+    std::vector<std::future<void>> partDrawings;
+    for (std::size_t part = 1; part < parts; ++part) {
+        const std::size_t first = part * points.size() / parts - 1;
+        const std::size_t last = (part + 1) * points.size() / parts;
+        partCells.push_back(std::make_unique<StrokeCells>(pixels));
+        StrokeCells &own = *partCells.back();
+        if (own.isNull())
+            throw std::bad_alloc();
+        const auto draw = [points = points.subspan(first, last - first), projection = *projection, devicePixelRatio,
+                           &own] { strokePoints(points, projection, devicePixelRatio, own); };
+        try {
+            partDrawings.push_back(std::async(std::launch::async, draw));
+        } catch (const std::system_error &) {
+            draw(); // no thread to spare: drawn here instead
+        }
     }
-    merger.finish();
+    strokePoints(points.first(points.size() / parts), *projection, devicePixelRatio, cells);
+    for (std::future<void> &drawing : partDrawings)
+        drawing.get();
 
-    CoverageAccumulator coverage(pixels.width(), pixels.height());
-    Outline outline(coverage, routeStrokeWidth * devicePixelRatio / 2,
-                    routeMiterLimit * routeStrokeWidth * devicePixelRatio);
-    const std::span<const QPointF> vertices(polylines.vertices);
-    polylines.starts.push_back(vertices.size());
-    for (std::size_t p = 0; p + 1 < polylines.starts.size(); ++p)
-        outline.stroke(vertices.subspan(polylines.starts[p], polylines.starts[p + 1] - polylines.starts[p]));
-    coverage.paint(image);
-    return image;
+    std::vector<const StrokeCells *> others;
+    for (const auto &own : partCells)
+        others.push_back(own.get());
+    return std::move(cells).toImage(drawingAccent, devicePixelRatio, others);
 }
 
 } // namespace kestrowan

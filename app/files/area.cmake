@@ -2,6 +2,7 @@
 # route sketch and the power chart.
 list(APPEND KESTROWAN_APP_SOURCES
   files/FileFigures.cpp files/FileFigures.h
+  files/StrokeRaster.cpp files/StrokeRaster.h
   files/RoutePainter.cpp files/RoutePainter.h
   files/PowerPainter.cpp files/PowerPainter.h
   files/FilesPageState.cpp files/FilesPageState.h

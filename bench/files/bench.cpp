@@ -1,6 +1,8 @@
 // Measures the files screen on the largest files it accepts:
 //   - the route sketch prepared and rasterised for a 1000 × 340 area at device
 //     pixel ratios 1 and 2 (median of repeated renders);
+//   - the power chart of the same file drawn for a 1000 × 170 area at both
+//     ratios (median of repeated renders);
 //   - how far that picture is from QPainter's full-precision stroke of every
 //     point (share of inked pixels whose coverage differs by more than a
 //     quarter), on a real track of a few thousand points and on the largest;
@@ -16,6 +18,7 @@
 #include "AppEntry.h"
 #include "FilesPageState.h"
 #include "ParseActivity.h"
+#include "PowerPainter.h"
 #include "RoutePainter.h"
 #include "RouteReference.h"
 
@@ -77,6 +80,26 @@ void sketchSpeed(const char *label, const ActivitySummary &summary, int runs)
         std::printf("{\"measure\":\"sketch\",\"file\":\"%s\",\"points\":%zu,\"ratio\":%.0f,\"median_ms\":%.1f,"
                     "\"min_ms\":%.1f,\"max_ms\":%.1f}\n",
                     label, summary.points->size(), ratio, median(times), *std::min_element(times.begin(), times.end()),
+                    *std::max_element(times.begin(), times.end()));
+        std::fflush(stdout);
+    }
+}
+
+void chartSpeed(const char *label, const ActivitySummary &summary, int runs)
+{
+    const PowerPainter painter(summary.powers, Qt::black);
+    for (qreal ratio : {1.0, 2.0}) {
+        painter.render(QSizeF(1000, 170), ratio); // warm: fonts are loaded once
+        std::vector<double> times;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            const QImage image = painter.render(QSizeF(1000, 170), ratio);
+            times.push_back(milliseconds(clock));
+        }
+        std::printf("{\"measure\":\"chart\",\"file\":\"%s\",\"samples\":%zu,\"ratio\":%.0f,\"median_ms\":%.1f,"
+                    "\"min_ms\":%.1f,\"max_ms\":%.1f}\n",
+                    label, summary.powers->size(), ratio, median(times), *std::min_element(times.begin(), times.end()),
                     *std::max_element(times.begin(), times.end()));
         std::fflush(stdout);
     }
@@ -170,6 +193,7 @@ int main(int argc, char **argv)
 
     sketchSpeed("ride-32mb.fit", fit, runs);
     sketchSpeed("ride-32mb.gpx", gpx, runs);
+    chartSpeed("ride-32mb.fit", fit, runs);
     sketchQuality(QFileInfo(QString::fromLocal8Bit(argv[3])).fileName().toUtf8().constData(), corpus);
     sketchQuality("ride-32mb.fit", fit);
     sketchQuality("ride-32mb.gpx", gpx);

@@ -10,7 +10,9 @@
 #include <QPainter>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 using namespace kestrowan;
@@ -32,6 +34,30 @@ bool near(QPointF a, QPointF b)
     return std::abs(a.x() - b.x()) < 1e-6 && std::abs(a.y() - b.y()) < 1e-6;
 }
 
+// The chart as QPainter draws it: the baseline, the power line stroked from
+// its vertices, and the label.
+QImage referenceChart(std::span<const double> powers, QColor color, QSizeF size, qreal ratio)
+{
+    QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QColor faint = color;
+    faint.setAlphaF(0.3f);
+    painter.setPen(QPen(faint, 0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    painter.drawLine(QPointF(0, size.height() - powerChartInset), QPointF(size.width(), size.height() - powerChartInset));
+    painter.setPen(QPen(drawingAccent, powerStrokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    painter.drawPolyline(powerVertices(powers, size));
+    QFont font = painter.font();
+    font.setPixelSize(static_cast<int>(powerLabelSize));
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(QRectF(QPointF(0, 0), size), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
+                     powerTopLabel(powerTop(powers)));
+    return image;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Points)
@@ -50,6 +76,8 @@ private slots:
     void sketchMatchesFullStroke();
     void sketchDrawsSegmentsApartWithSquareEnds();
     void chartDrawsBaselineLineAndLabel();
+    void chartMatchesQPainter_data();
+    void chartMatchesQPainter();
 };
 
 void ActivityDrawingsTest::routeGeometry_data()
@@ -158,6 +186,8 @@ void ActivityDrawingsTest::sketchMatchesFullStroke_data()
     QTest::newRow("16 segments, ratio 2") << u"gpx/gc-1292585194-20906.gpx"_s << 2.0 << QSizeF(1000, 338);
     QTest::newRow("long ride, narrow") << u"gpx/sl-6909869014.gpx"_s << 1.0 << QSizeF(600, 338);
     QTest::newRow("FIT track, ratio 1.5") << u"fit/pf-garmin-edge-500-activity.fit"_s << 1.5 << QSizeF(800, 338);
+    // Long enough to be drawn in parts where there are processors for them.
+    QTest::newRow("250,000 points winding, ratio 2") << u"winding"_s << 2.0 << QSizeF(1000, 340);
 }
 
 void ActivityDrawingsTest::sketchMatchesFullStroke()
@@ -165,12 +195,26 @@ void ActivityDrawingsTest::sketchMatchesFullStroke()
     QFETCH(QString, file);
     QFETCH(qreal, ratio);
     QFETCH(QSizeF, size);
-    if (!testing::hasCorpus())
-        QSKIP("no corpus beside the repository");
-    const ActivitySummary summary = testing::corpusSummary(file);
-    QVERIFY(summary.points->size() > 1000);
-    const QImage sketch = RoutePainter(summary.points).render(size, ratio);
-    const QImage reference = testing::referenceRoute(*summary.points, size, ratio);
+    std::shared_ptr<const Points> points;
+    if (file == u"winding"_s) {
+        // A ride that keeps turning, a point every 8 m.
+        Points winding;
+        double latitude = 55.75, longitude = 37.62, heading = 0;
+        for (int second = 0; second < 250'000; ++second) {
+            heading += 0.02 * std::sin(second / 97.0) + 0.01 * std::cos(second / 13.0);
+            latitude += 8 * std::cos(heading) / 111'195.0;
+            longitude += 8 * std::sin(heading) / (111'195.0 * 0.563);
+            winding.push_back({latitude, longitude, 0});
+        }
+        points = shared(std::move(winding));
+    } else {
+        if (!testing::hasCorpus())
+            QSKIP("no corpus beside the repository");
+        points = testing::corpusSummary(file).points;
+    }
+    QVERIFY(points->size() > 1000);
+    const QImage sketch = RoutePainter(points).render(size, ratio);
+    const QImage reference = testing::referenceRoute(*points, size, ratio);
     QCOMPARE(sketch.size(), reference.size());
     QCOMPARE(sketch.devicePixelRatio(), ratio);
     const testing::InkDifference difference = testing::compareInk(sketch, reference);
@@ -201,11 +245,13 @@ void ActivityDrawingsTest::sketchDrawsSegmentsApartWithSquareEnds()
 void ActivityDrawingsTest::chartDrawsBaselineLineAndLabel()
 {
     const auto powers = std::make_shared<const std::vector<double>>(std::vector<double>{0, 100, 50});
-    QImage image(300, 170, QImage::Format_ARGB32_Premultiplied);
+    const QImage chart = PowerPainter(powers, Qt::black).render(QSizeF(300, 170), 1.0);
+    QCOMPARE(chart.size(), QSize(300, 170));
+    QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     {
         QPainter painter(&image);
-        PowerPainter(powers, Qt::black).paint(painter, QSizeF(300, 170));
+        painter.drawImage(0, 0, chart);
     }
     // The power line passes through its middle vertex (150, 20) in orange.
     const QColor top = image.pixelColor(150, 20);
@@ -226,6 +272,51 @@ void ActivityDrawingsTest::chartDrawsBaselineLineAndLabel()
         for (int x = 0; x < 40 && !labelInk; ++x)
             labelInk = image.pixelColor(x, y).lightness() < 100;
     QVERIFY(labelInk);
+}
+
+void ActivityDrawingsTest::chartMatchesQPainter_data()
+{
+    // A corpus file, or a made-up list of 300,000 samples of a named shape.
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("ride with power, ratio 1") << u"fit/gc-Garmin830_with_Stages.fit"_s << 1.0;
+    QTest::newRow("ride with power, ratio 2") << u"fit/gc-Garmin830_with_Stages.fit"_s << 2.0;
+    // Long ramps of the drawn vertices with sharp drops between them.
+    QTest::newRow("sawtooth, ratio 1") << u"sawtooth"_s << 1.0;
+    QTest::newRow("sawtooth, ratio 1.5") << u"sawtooth"_s << 1.5;
+    // Every drawn vertex far from the last: thousands of long crossing strokes.
+    QTest::newRow("noise, ratio 1") << u"noise"_s << 1.0;
+    QTest::newRow("noise, ratio 2") << u"noise"_s << 2.0;
+}
+
+void ActivityDrawingsTest::chartMatchesQPainter()
+{
+    QFETCH(QString, source);
+    QFETCH(qreal, ratio);
+    std::shared_ptr<const std::vector<double>> powers;
+    if (source.contains(u'/')) {
+        if (!testing::hasCorpus())
+            QSKIP("no corpus beside the repository");
+        powers = testing::corpusSummary(source).powers;
+        QVERIFY(powers->size() > 1000);
+    } else {
+        std::vector<double> samples(300'000);
+        const std::size_t step = powerStep(samples.size());
+        std::minstd_rand noise(7);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = source == u"sawtooth"_s ? static_cast<double>((i / step) % 40 * 10)
+                                                 : static_cast<double>(noise() % 400);
+        powers = std::make_shared<const std::vector<double>>(std::move(samples));
+    }
+    const QSizeF size(1000, 170);
+    const QImage chart = PowerPainter(powers, Qt::black).render(size, ratio);
+    const QImage reference = referenceChart(*powers, Qt::black, size, ratio);
+    QCOMPARE(chart.size(), reference.size());
+    QCOMPARE(chart.devicePixelRatio(), ratio);
+    const testing::InkDifference difference = testing::compareInk(chart, reference);
+    QVERIFY(difference.inked > 1000);
+    QVERIFY2(difference.share() < 0.01,
+             qPrintable(u"%1 of %2 inked pixels differ"_s.arg(difference.differing).arg(difference.inked)));
 }
 
 QTEST_MAIN(ActivityDrawingsTest)
