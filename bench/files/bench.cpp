@@ -10,7 +10,10 @@
 //     that shows its sketch: the whole time and the longest gap between two
 //     turns of the event loop.
 //
-//   kestrowan-files-bench RUNS DATA_DIR CORPUS_TRACK
+//   kestrowan-files-bench RUNS DATA_DIR CORPUS_TRACK [--window-only]
+//
+// --window-only measures the window alone (run again with QT_SCALE_FACTOR=2
+// for the window at device pixel ratio 2).
 //
 // DATA_DIR holds ride-32mb.fit and ride-32mb.gpx (kestrowan-activity-generate).
 
@@ -33,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 using namespace kestrowan;
@@ -180,23 +184,25 @@ void windowRun(QQuickWindow &window, const QString &path, double &total, double 
 int main(int argc, char **argv)
 {
     QGuiApplication application(argc, argv);
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: kestrowan-files-bench RUNS DATA_DIR CORPUS_TRACK\n");
+    const bool windowOnly = argc == 5 && std::strcmp(argv[4], "--window-only") == 0;
+    if (argc != 4 && !windowOnly) {
+        std::fprintf(stderr, "usage: kestrowan-files-bench RUNS DATA_DIR CORPUS_TRACK [--window-only]\n");
         return 2;
     }
     const int runs = std::max(1, std::atoi(argv[1]));
     const QString data = QString::fromLocal8Bit(argv[2]);
     const QString fitPath = data + QStringLiteral("/ride-32mb.fit");
-    const ActivitySummary fit = read(fitPath);
-    const ActivitySummary gpx = read(data + QStringLiteral("/ride-32mb.gpx"));
-    const ActivitySummary corpus = read(QString::fromLocal8Bit(argv[3]));
-
-    sketchSpeed("ride-32mb.fit", fit, runs);
-    sketchSpeed("ride-32mb.gpx", gpx, runs);
-    chartSpeed("ride-32mb.fit", fit, runs);
-    sketchQuality(QFileInfo(QString::fromLocal8Bit(argv[3])).fileName().toUtf8().constData(), corpus);
-    sketchQuality("ride-32mb.fit", fit);
-    sketchQuality("ride-32mb.gpx", gpx);
+    if (!windowOnly) {
+        const ActivitySummary fit = read(fitPath);
+        const ActivitySummary gpx = read(data + QStringLiteral("/ride-32mb.gpx"));
+        const ActivitySummary corpus = read(QString::fromLocal8Bit(argv[3]));
+        sketchSpeed("ride-32mb.fit", fit, runs);
+        sketchSpeed("ride-32mb.gpx", gpx, runs);
+        chartSpeed("ride-32mb.fit", fit, runs);
+        sketchQuality(QFileInfo(QString::fromLocal8Bit(argv[3])).fileName().toUtf8().constData(), corpus);
+        sketchQuality("ride-32mb.fit", fit);
+        sketchQuality("ride-32mb.gpx", gpx);
+    }
 
     QQmlApplicationEngine engine;
     QQuickWindow *window = startApp(engine);
