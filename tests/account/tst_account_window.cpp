@@ -48,16 +48,6 @@ AccountPageState *accountState(AppWindowHarness &app)
     return page ? page->findChild<AccountPageState *>() : nullptr;
 }
 
-QObject *stack(AppWindowHarness &app)
-{
-    return app.find(u"navigation"_s);
-}
-
-int depth(AppWindowHarness &app)
-{
-    return stack(app)->property("depth").toInt();
-}
-
 // Opens the account section through the side panel or the bottom bar.
 void openAccount(AppWindowHarness &app)
 {
@@ -205,16 +195,16 @@ void AccountWindowTest::signInPageAndSignOut()
 
     // A registration opens its race; back returns to the account unchanged.
     QVERIFY(clickInView(app, u"registrationRow_0"_s));
-    QTRY_COMPARE(depth(app), 2);
+    QTRY_COMPARE(app.depth(), 2);
     QCOMPARE(app.findVisible(u"detailTitle"_s)->property("text").toString(), u"Гонка"_s);
     QTRY_VERIFY_WITH_TIMEOUT(app.findVisible(u"RaceDetail"_s), loadLimit);
     // The push has finished moving the page into place before back is pressed.
-    QTRY_VERIFY(!stack(app)->property("busy").toBool());
+    QTRY_VERIFY(!app.navigation()->property("busy").toBool());
     AppWindowHarness::settle(300);
     app.click(app.findVisible(u"backButton"_s));
-    QTRY_COMPARE(depth(app), 1);
+    QTRY_COMPARE(app.depth(), 1);
     // The account page is back in place before its buttons are clicked.
-    QTRY_VERIFY(!stack(app)->property("busy").toBool());
+    QTRY_VERIFY(!app.navigation()->property("busy").toBool());
     QVERIFY(state->registrationRows().size() > 30);
 
     // The user's own racer page, when the program has one; the site's settings
@@ -226,15 +216,15 @@ void AccountWindowTest::signInPageAndSignOut()
     QVERIFY(clickInView(app, u"profileButton"_s));
     if (profile.value(u"url"_s).toUrl().isEmpty()) {
         AppWindowHarness::settle(200);
-        QCOMPARE(depth(app), 1);
+        QCOMPARE(app.depth(), 1);
     } else {
-        QTRY_COMPARE(depth(app), 2);
+        QTRY_COMPARE(app.depth(), 2);
         QCOMPARE(app.findVisible(u"detailTitle"_s)->property("text").toString(), u"Мой профиль"_s);
-        QTRY_VERIFY(!stack(app)->property("busy").toBool());
+        QTRY_VERIFY(!app.navigation()->property("busy").toBool());
         AppWindowHarness::settle(300);
         app.click(app.findVisible(u"backButton"_s));
-        QTRY_COMPARE(depth(app), 1);
-        QTRY_VERIFY(!stack(app)->property("busy").toBool());
+        QTRY_COMPARE(app.depth(), 1);
+        QTRY_VERIFY(!app.navigation()->property("busy").toBool());
     }
     QVERIFY(clickInView(app, u"settingsButton"_s));
     QTRY_COMPARE(app.platform().urlOpener->opened.size(), 1);

@@ -31,16 +31,6 @@ QQuickItem *calendar(AppWindowHarness &app)
     return app.findVisible(u"calendarList"_s);
 }
 
-QObject *stack(AppWindowHarness &app)
-{
-    return app.find(u"navigation"_s);
-}
-
-QQuickItem *currentPage(AppWindowHarness &app)
-{
-    return stack(app)->property("currentItem").value<QQuickItem *>();
-}
-
 // The row of a list whose centre lies inside the list's viewport, so a click
 // lands on it and not on what covers the clipped part.
 QQuickItem *rowInSight(AppWindowHarness &app, QQuickItem *listView, int index)
@@ -100,7 +90,7 @@ bool RacesWindowTest::waitForRace(AppWindowHarness &app)
 {
     const bool loaded = QTest::qWaitFor(
         [&] {
-            QQuickItem *frame = app.find(u"remoteViewFrame"_s, currentPage(app));
+            QQuickItem *frame = app.find(u"remoteViewFrame"_s, app.currentPage());
             auto *view = frame ? frame->property("view").value<RemoteView *>() : nullptr;
             return view && view->status() == RemoteView::Status::Loaded;
         },
@@ -211,14 +201,14 @@ void RacesWindowTest::raceOpensAndBackReturnsUnchanged()
     QVERIFY(row);
     const QString title = row->property("title").toString();
     app.click(row);
-    QTRY_COMPARE(stack(app)->property("depth").toInt(), 2);
-    QCOMPARE(app.find(u"detailTitle"_s, currentPage(app))->property("text").toString(), u"Гонка"_s);
+    QTRY_COMPARE(app.navigation()->property("depth").toInt(), 2);
+    QCOMPARE(app.find(u"detailTitle"_s, app.currentPage())->property("text").toString(), u"Гонка"_s);
     QVERIFY(waitForRace(app));
     QTRY_VERIFY(app.findVisible(u"raceButton_site"_s));
-    QCOMPARE(app.find(u"pageTitleText"_s, currentPage(app))->property("text").toString(), title.toUpper());
+    QCOMPARE(app.find(u"pageTitleText"_s, app.currentPage())->property("text").toString(), title.toUpper());
 
     app.click(app.findVisible(u"backButton"_s));
-    QTRY_COMPARE(stack(app)->property("depth").toInt(), 1);
+    QTRY_COMPARE(app.navigation()->property("depth").toInt(), 1);
     QTRY_VERIFY(calendar(app));
     QCOMPARE(listOf(calendar(app)), list);
     QCOMPARE(list->count(), 30);
@@ -275,11 +265,11 @@ QQuickItem *RacesWindowTest::openRaceWithParticipants(AppWindowHarness &app)
             return nullptr;
         if (QQuickItem *button = app.findVisible(u"raceButton_participants"_s))
             return button;
-        QQuickItem *back = app.find(u"backButton"_s, currentPage(app));
+        QQuickItem *back = app.find(u"backButton"_s, app.currentPage());
         if (!back)
             return nullptr;
         app.click(back);
-        if (!QTest::qWaitFor([&] { return stack(app)->property("depth").toInt() == 1; }, loadLimit))
+        if (!QTest::qWaitFor([&] { return app.navigation()->property("depth").toInt() == 1; }, loadLimit))
             return nullptr;
     }
     return nullptr;
@@ -291,10 +281,10 @@ void RacesWindowTest::participantsSearch()
     QQuickItem *button = openRaceWithParticipants(app);
     QVERIFY2(button, "no past race offers its participants");
     app.click(button);
-    QTRY_COMPARE(stack(app)->property("depth").toInt(), 3);
-    QTRY_COMPARE(app.find(u"detailTitle"_s, currentPage(app))->property("text").toString(), u"Участники"_s);
-    QTRY_VERIFY(app.find(u"ParticipantsPage"_s, currentPage(app)));
-    ContentList *list = listOf(app.find(u"ParticipantsPage"_s, currentPage(app)));
+    QTRY_COMPARE(app.navigation()->property("depth").toInt(), 3);
+    QTRY_COMPARE(app.find(u"detailTitle"_s, app.currentPage())->property("text").toString(), u"Участники"_s);
+    QTRY_VERIFY(app.find(u"ParticipantsPage"_s, app.currentPage()));
+    ContentList *list = listOf(app.find(u"ParticipantsPage"_s, app.currentPage()));
     QTRY_VERIFY_WITH_TIMEOUT(!list->loading() && list->count() > 0, loadLimit);
     QVERIFY(!list->hasError());
     const int everyone = list->count();
@@ -302,7 +292,7 @@ void RacesWindowTest::participantsSearch()
     QVERIFY(name != u"—"_s);
     name = name.section(u' ', 0, 0);
 
-    QQuickItem *field = app.findVisible(u"searchField"_s, currentPage(app));
+    QQuickItem *field = app.findVisible(u"searchField"_s, app.currentPage());
     QVERIFY(field);
     QCOMPARE(field->property("placeholderText").toString(), u"Имя участника"_s);
     app.click(field);
@@ -324,7 +314,7 @@ void RacesWindowTest::participantsSearch()
     QTRY_VERIFY(field->hasActiveFocus());
     app.type(u"Нет такого участника"_s);
     QTRY_COMPARE(list->searchText(), u"Нет такого участника"_s);
-    QQuickItem *searchButton = app.findVisible(u"searchButton"_s, currentPage(app));
+    QQuickItem *searchButton = app.findVisible(u"searchButton"_s, app.currentPage());
     QVERIFY(searchButton);
     QSignalSpy searches(list, &QAbstractItemModel::modelReset);
     app.click(searchButton);
@@ -333,7 +323,7 @@ void RacesWindowTest::participantsSearch()
     QVERIFY(!list->hasError());
     QCOMPARE(list->count(), 0);
     QVERIFY(list->showsEmptyText());
-    QTRY_VERIFY(app.findVisible(u"emptyText"_s, currentPage(app)));
+    QTRY_VERIFY(app.findVisible(u"emptyText"_s, app.currentPage()));
 }
 
 void RacesWindowTest::screenshots_data()
@@ -365,8 +355,8 @@ void RacesWindowTest::screenshots()
     app.screenshot(u"races-race-"_s + suffix);
 
     app.click(participants);
-    QTRY_VERIFY_WITH_TIMEOUT(app.find(u"ParticipantsPage"_s, currentPage(app)), loadLimit);
-    ContentList *list = listOf(app.find(u"ParticipantsPage"_s, currentPage(app)));
+    QTRY_VERIFY_WITH_TIMEOUT(app.find(u"ParticipantsPage"_s, app.currentPage()), loadLimit);
+    ContentList *list = listOf(app.find(u"ParticipantsPage"_s, app.currentPage()));
     QTRY_VERIFY_WITH_TIMEOUT(!list->loading() && list->count() > 0, loadLimit);
     AppWindowHarness::settle(300);
     app.screenshot(u"races-participants-"_s + suffix);

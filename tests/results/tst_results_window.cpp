@@ -21,24 +21,9 @@ namespace {
 
 constexpr int loadLimit = 20000;
 
-QObject *stack(AppWindowHarness &app)
-{
-    return app.find(u"navigation"_s);
-}
-
-QQuickItem *currentPage(AppWindowHarness &app)
-{
-    return stack(app)->property("currentItem").value<QQuickItem *>();
-}
-
-int depth(AppWindowHarness &app)
-{
-    return stack(app)->property("depth").toInt();
-}
-
 QString pageTitle(AppWindowHarness &app)
 {
-    QQuickItem *title = app.find(u"detailTitle"_s, currentPage(app));
+    QQuickItem *title = app.find(u"detailTitle"_s, app.currentPage());
     return title ? title->property("text").toString() : QString();
 }
 
@@ -48,7 +33,7 @@ ContentList *loadedList(AppWindowHarness &app, const QString &viewName)
     ContentList *list = nullptr;
     const bool loaded = QTest::qWaitFor(
         [&] {
-            QQuickItem *view = app.findVisible(viewName, depth(app) > 1 ? currentPage(app) : nullptr);
+            QQuickItem *view = app.findVisible(viewName, app.depth() > 1 ? app.currentPage() : nullptr);
             list = view ? view->property("list").value<ContentList *>() : nullptr;
             return list && !list->loading();
         },
@@ -61,7 +46,7 @@ bool detailLoaded(AppWindowHarness &app)
 {
     const bool loaded = QTest::qWaitFor(
         [&] {
-            QQuickItem *frame = app.find(u"remoteViewFrame"_s, currentPage(app));
+            QQuickItem *frame = app.find(u"remoteViewFrame"_s, app.currentPage());
             auto *view = frame ? frame->property("view").value<RemoteView *>() : nullptr;
             return view && view->status() == RemoteView::Status::Loaded;
         },
@@ -74,7 +59,7 @@ bool detailLoaded(AppWindowHarness &app)
 // Scrolls the list view until row `index` is in sight and returns the row.
 QQuickItem *scrolledTo(AppWindowHarness &app, const QString &viewName, int index)
 {
-    QQuickItem *view = app.findVisible(viewName, depth(app) > 1 ? currentPage(app) : nullptr);
+    QQuickItem *view = app.findVisible(viewName, app.depth() > 1 ? app.currentPage() : nullptr);
     QQuickItem *rows = view ? app.find(u"rows"_s, view) : nullptr;
     if (!rows)
         return nullptr;
@@ -107,19 +92,19 @@ void selectSection(AppWindowHarness &app, int section)
 // While a page slides out, its back button lies over the next one's.
 bool settled(AppWindowHarness &app)
 {
-    return QTest::qWaitFor([&] { return !stack(app)->property("busy").toBool(); }, loadLimit);
+    return QTest::qWaitFor([&] { return !app.navigation()->property("busy").toBool(); }, loadLimit);
 }
 
 bool goBack(AppWindowHarness &app)
 {
     if (!settled(app))
         return false;
-    const int before = depth(app);
-    QQuickItem *back = app.findVisible(u"backButton"_s, currentPage(app));
+    const int before = app.depth();
+    QQuickItem *back = app.findVisible(u"backButton"_s, app.currentPage());
     if (!back)
         return false;
     app.click(back);
-    return QTest::qWaitFor([&] { return depth(app) == before - 1; }, loadLimit) && settled(app);
+    return QTest::qWaitFor([&] { return app.depth() == before - 1; }, loadLimit) && settled(app);
 }
 
 } // namespace
@@ -169,24 +154,24 @@ void ResultsWindowTest::catalogueToArchiveToTableToRacer()
     });
     QVERIFY(archiveRow >= 0);
     app.click(scrolledTo(app, u"protocolList"_s, archiveRow));
-    QTRY_COMPARE(depth(app), 2);
+    QTRY_COMPARE(app.depth(), 2);
     QCOMPARE(pageTitle(app), u"Протокол"_s);
     QVERIFY(detailLoaded(app));
-    QVERIFY(app.find(u"ArchiveDetail"_s, currentPage(app)));
-    QCOMPARE(app.find(u"pageTitleText"_s, currentPage(app))->property("text").toString(),
+    QVERIFY(app.find(u"ArchiveDetail"_s, app.currentPage()));
+    QCOMPARE(app.find(u"pageTitleText"_s, app.currentPage())->property("text").toString(),
              catalogue->row(archiveRow).title.toUpper());
 
     // The announced season shows its heading and no tables; the next season has tables.
-    QQuickItem *announced = app.findVisible(u"seasonHeading_0"_s, currentPage(app));
+    QQuickItem *announced = app.findVisible(u"seasonHeading_0"_s, app.currentPage());
     QVERIFY(announced);
     QCOMPARE(announced->property("font").value<QFont>().pixelSize(), 30);
-    QVERIFY(!app.find(u"tableRow_0_0"_s, currentPage(app)));
-    const QString season = app.find(u"seasonHeading_1"_s, currentPage(app))->property("text").toString();
-    QQuickItem *table = app.findVisible(u"tableRow_1_0"_s, currentPage(app));
+    QVERIFY(!app.find(u"tableRow_0_0"_s, app.currentPage()));
+    const QString season = app.find(u"seasonHeading_1"_s, app.currentPage())->property("text").toString();
+    QQuickItem *table = app.findVisible(u"tableRow_1_0"_s, app.currentPage());
     QVERIFY(table);
     const QString tableTitle = table->property("title").toString();
     app.click(table);
-    QTRY_COMPARE(depth(app), 3);
+    QTRY_COMPARE(app.depth(), 3);
     QCOMPARE(pageTitle(app), season + u" · "_s + tableTitle);
     ContentList *results = loadedList(app, u"resultList"_s);
     QVERIFY(results);
@@ -197,7 +182,7 @@ void ResultsWindowTest::catalogueToArchiveToTableToRacer()
 
     // The search narrows the table down to the racer typed in.
     const QString surname = results->row(3).title.section(u' ', 0, 0);
-    QQuickItem *field = app.findVisible(u"searchField"_s, currentPage(app));
+    QQuickItem *field = app.findVisible(u"searchField"_s, app.currentPage());
     QCOMPARE(field->property("placeholderText").toString(), u"Гонщик, команда или номер"_s);
     app.click(field);
     app.type(surname.toLower());
@@ -213,10 +198,10 @@ void ResultsWindowTest::catalogueToArchiveToTableToRacer()
     QVERIFY(linked >= 0);
     const QString racer = results->row(linked).title;
     app.click(scrolledTo(app, u"resultList"_s, linked));
-    QTRY_COMPARE(depth(app), 4);
+    QTRY_COMPARE(app.depth(), 4);
     QCOMPARE(pageTitle(app), u"Гонщик"_s);
     QVERIFY(detailLoaded(app));
-    QCOMPARE(app.find(u"pageTitleText"_s, currentPage(app))->property("text").toString(), racer.toUpper());
+    QCOMPARE(app.find(u"pageTitleText"_s, app.currentPage())->property("text").toString(), racer.toUpper());
 
     // Back through the pages: each shows what it showed before.
     QVERIFY(goBack(app));
@@ -283,18 +268,18 @@ void ResultsWindowTest::racePageToProtocolToTableToCells()
     QQuickItem *button = openRaceWithResults(app);
     QVERIFY2(button, "no past race offers its results");
     app.click(button);
-    QTRY_COMPARE(depth(app), 3);
+    QTRY_COMPARE(app.depth(), 3);
     QCOMPARE(pageTitle(app), u"Результаты"_s);
     QVERIFY(detailLoaded(app));
-    QVERIFY(app.find(u"ProtocolDetail"_s, currentPage(app)));
-    QVERIFY(!app.findVisible(u"protocolUnpublished"_s, currentPage(app)));
+    QVERIFY(app.find(u"ProtocolDetail"_s, app.currentPage()));
+    QVERIFY(!app.findVisible(u"protocolUnpublished"_s, app.currentPage()));
 
-    QQuickItem *race = app.findVisible(u"raceRow_0"_s, currentPage(app));
+    QQuickItem *race = app.findVisible(u"raceRow_0"_s, app.currentPage());
     QVERIFY(race);
     QVERIFY(race->property("subtitle").toString().endsWith(u" результатов"_s));
     const QString raceTitle = race->property("title").toString();
     app.click(race);
-    QTRY_COMPARE(depth(app), 4);
+    QTRY_COMPARE(app.depth(), 4);
     QCOMPARE(pageTitle(app), raceTitle);
     ContentList *table = loadedList(app, u"resultList"_s);
     QVERIFY(table);
@@ -319,18 +304,18 @@ void ResultsWindowTest::racePageToProtocolToTableToCells()
     QCOMPARE(shown, expected);
     QQuickItem *scroller = app.find(u"resultCellsScroller"_s);
     QCOMPARE(scroller->width(), 520.0);
-    QCOMPARE(depth(app), 4);
+    QCOMPARE(app.depth(), 4);
 
     // Escape closes the dialog, and so does "ЗАКРЫТЬ".
     app.key(Qt::Key_Escape);
     QTRY_VERIFY(!app.findVisible(u"resultCellsClose"_s));
-    QCOMPARE(depth(app), 4);
+    QCOMPARE(app.depth(), 4);
     QVERIFY(openCellsDialog(app, table) >= 0);
     QQuickItem *close = app.findVisible(u"resultCellsClose"_s);
     QCOMPARE(close->property("text").toString(), u"ЗАКРЫТЬ"_s);
     app.click(close);
     QTRY_VERIFY(!app.findVisible(u"resultCellsClose"_s));
-    QCOMPARE(depth(app), 4);
+    QCOMPARE(app.depth(), 4);
 }
 
 void ResultsWindowTest::protocolNotPublishedYet()
@@ -350,12 +335,12 @@ void ResultsWindowTest::protocolNotPublishedYet()
     }
     QVERIFY2(index >= 0, "no protocol without races in the catalogue");
     app.click(scrolledTo(app, u"protocolList"_s, index));
-    QTRY_COMPARE(depth(app), 2);
+    QTRY_COMPARE(app.depth(), 2);
     QVERIFY(detailLoaded(app));
-    QQuickItem *note = app.findVisible(u"protocolUnpublished"_s, currentPage(app));
+    QQuickItem *note = app.findVisible(u"protocolUnpublished"_s, app.currentPage());
     QVERIFY(note);
     QCOMPARE(note->property("text").toString(), u"Протокол пока не опубликован."_s);
-    QVERIFY(!app.find(u"raceRow_0"_s, currentPage(app)));
+    QVERIFY(!app.find(u"raceRow_0"_s, app.currentPage()));
 }
 
 void ResultsWindowTest::racerSearchToRacerPageAndMore()
@@ -380,19 +365,19 @@ void ResultsWindowTest::racerSearchToRacerPageAndMore()
     QCOMPARE(racers->row(0).title, u"Сидоров Владимир"_s);
     QCOMPARE(racers->row(0).destination->id, u"2"_s);
     app.click(scrolledTo(app, u"racerList"_s, 0));
-    QTRY_COMPARE(depth(app), 2);
+    QTRY_COMPARE(app.depth(), 2);
     QCOMPARE(pageTitle(app), u"Гонщик"_s);
     QVERIFY(detailLoaded(app));
-    QCOMPARE(app.find(u"pageTitleText"_s, currentPage(app))->property("text").toString(), u"СИДОРОВ ВЛАДИМИР"_s);
-    const QString subtitle = app.find(u"pageSubtitleText"_s, currentPage(app))->property("text").toString();
+    QCOMPARE(app.find(u"pageTitleText"_s, app.currentPage())->property("text").toString(), u"СИДОРОВ ВЛАДИМИР"_s);
+    const QString subtitle = app.find(u"pageSubtitleText"_s, app.currentPage())->property("text").toString();
 
     ContentList *history = loadedList(app, u"racerResultList"_s);
     QVERIFY(history);
     QVERIFY(!history->hasError());
-    QVERIFY(!app.findVisible(u"searchField"_s, currentPage(app)));
+    QVERIFY(!app.findVisible(u"searchField"_s, app.currentPage()));
     QCOMPARE(history->count(), 30);
     QVERIFY(history->hasNextPage());
-    QQuickItem *view = app.findVisible(u"racerResultList"_s, currentPage(app));
+    QQuickItem *view = app.findVisible(u"racerResultList"_s, app.currentPage());
     QMetaObject::invokeMethod(app.find(u"rows"_s, view), "positionViewAtEnd");
     AppWindowHarness::settle(300);
     QQuickItem *more = app.findVisible(u"loadMoreButton"_s, view);
@@ -417,7 +402,7 @@ void ResultsWindowTest::racerSearchToRacerPageAndMore()
     app.click(scrolledTo(app, u"racerResultList"_s, linked));
     QTRY_COMPARE(opened.size(), 1);
     QCOMPARE(opened.at(0).path(), *history->row(linked).link);
-    QCOMPARE(depth(app), 2);
+    QCOMPARE(app.depth(), 2);
 }
 
 void ResultsWindowTest::screenshots_data()
@@ -458,7 +443,7 @@ void ResultsWindowTest::screenshots()
     QVERIFY(detailLoaded(app));
     app.screenshot(u"results-protocol-"_s + suffix);
 
-    app.click(app.findVisible(u"raceRow_0"_s, currentPage(app)));
+    app.click(app.findVisible(u"raceRow_0"_s, app.currentPage()));
     ContentList *table = loadedList(app, u"resultList"_s);
     QVERIFY(table);
     AppWindowHarness::settle(300);
@@ -482,7 +467,7 @@ void ResultsWindowTest::screenshots()
     QTRY_VERIFY_WITH_TIMEOUT(!racers->loading() && racers->count() > 0, loadLimit);
     app.click(scrolledTo(app, u"racerList"_s, 0));
     QVERIFY(detailLoaded(app));
-    QQuickItem *bio = app.findVisible(u"racerBio"_s, currentPage(app));
+    QQuickItem *bio = app.findVisible(u"racerBio"_s, app.currentPage());
     QVERIFY(bio);
     QVERIFY(bio->property("truncated").toBool());
     QCOMPARE(bio->property("lineCount").toInt(), 4);

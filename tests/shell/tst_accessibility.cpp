@@ -25,21 +25,6 @@ constexpr int loadLimit = 20000;
 // Qt's bridge stays off unless a screen reader asks for it; this test is one.
 const bool bridgeOn = qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
 
-QObject *stack(AppWindowHarness &app)
-{
-    return app.find(u"navigation"_s);
-}
-
-int depth(AppWindowHarness &app)
-{
-    return stack(app)->property("depth").toInt();
-}
-
-QQuickItem *currentPage(AppWindowHarness &app)
-{
-    return stack(app)->property("currentItem").value<QQuickItem *>();
-}
-
 bool inWindow(QQuickItem *item)
 {
     const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
@@ -65,7 +50,7 @@ bool settled(AppWindowHarness &app)
         [&] {
             int running = 0;
             collectRunningIndicators(app.window()->contentItem(), running);
-            return running == 0 && !stack(app)->property("busy").toBool();
+            return running == 0 && !app.navigation()->property("busy").toBool();
         },
         loadLimit);
     AppWindowHarness::settle(300);
@@ -75,13 +60,13 @@ bool settled(AppWindowHarness &app)
 // Back to the shell through the pages' back buttons.
 void closeDetailPages(AppWindowHarness &app)
 {
-    while (depth(app) > 1) {
-        const int before = depth(app);
-        QQuickItem *back = app.findVisible(u"backButton"_s, currentPage(app));
+    while (app.depth() > 1) {
+        const int before = app.depth();
+        QQuickItem *back = app.findVisible(u"backButton"_s, app.currentPage());
         QVERIFY(back);
         app.click(back);
-        QTRY_COMPARE(depth(app), before - 1);
-        QTRY_VERIFY(!stack(app)->property("busy").toBool());
+        QTRY_COMPARE(app.depth(), before - 1);
+        QTRY_VERIFY(!app.navigation()->property("busy").toBool());
     }
 }
 
@@ -182,12 +167,12 @@ void AccessibilityTest::walkDetailPages(AppWindowHarness &app, const QString &wh
                                         QStringList &offenders)
 {
     QList<QQuickItem *> rows;
-    collectRows(currentPage(app), rows);
+    collectRows(app.currentPage(), rows);
     if (rows.isEmpty())
         return;
     const QString rowTitle = rows.constFirst()->property("title").toString();
     app.click(rows.constFirst());
-    if (!QTest::qWaitFor([&] { return depth(app) == 2; }, loadLimit))
+    if (!QTest::qWaitFor([&] { return app.depth() == 2; }, loadLimit))
         return; // the row opened a link, not a page
     QVERIFY(settled(app));
     const QString page = where + u" › "_s + rowTitle;
@@ -195,13 +180,13 @@ void AccessibilityTest::walkDetailPages(AppWindowHarness &app, const QString &wh
 
     // A page opened from this one, through the first button that opens a page.
     QList<QQuickItem *> buttons;
-    collectButtons(currentPage(app), buttons);
+    collectButtons(app.currentPage(), buttons);
     for (QQuickItem *button : std::as_const(buttons)) {
         if (button->objectName() == u"backButton"_s)
             continue;
         const QString label = button->property("text").toString();
         app.click(button);
-        if (QTest::qWaitFor([&] { return depth(app) == 3; }, 1500)) {
+        if (QTest::qWaitFor([&] { return app.depth() == 3; }, 1500)) {
             QVERIFY(settled(app));
             walk(page + u" › "_s + label, dumpName + u"-detail2"_s, offenders);
             closeDetailPages(app);

@@ -22,21 +22,6 @@ namespace {
 
 constexpr int loadLimit = 20000;
 
-QObject *stack(AppWindowHarness &app)
-{
-    return app.find(u"navigation"_s);
-}
-
-int depth(AppWindowHarness &app)
-{
-    return stack(app)->property("depth").toInt();
-}
-
-QQuickItem *currentPage(AppWindowHarness &app)
-{
-    return stack(app)->property("currentItem").value<QQuickItem *>();
-}
-
 ContentList *calendarList(AppWindowHarness &app)
 {
     QQuickItem *view = app.findVisible(u"calendarList"_s);
@@ -74,7 +59,7 @@ bool openRace(AppWindowHarness &app)
     if (!row)
         return false;
     app.click(row);
-    return QTest::qWaitFor([&] { return depth(app) == 2 && !stack(app)->property("busy").toBool(); }, loadLimit);
+    return QTest::qWaitFor([&] { return app.depth() == 2 && !app.navigation()->property("busy").toBool(); }, loadLimit);
 }
 
 // Whether an item and all its ancestors are visible and it lies inside the window.
@@ -182,8 +167,8 @@ void KeyboardTest::sectionShortcuts()
 
     press(app, keys);
     QTRY_COMPARE(shellState->property("currentSection").toInt(), section);
-    QTRY_COMPARE(depth(app), 1);
-    QTRY_VERIFY(!stack(app)->property("busy").toBool());
+    QTRY_COMPARE(app.depth(), 1);
+    QTRY_VERIFY(!app.navigation()->property("busy").toBool());
     QVERIFY(!calendarList(app));
 
     press(app, QKeySequence(u"Ctrl+1"_s));
@@ -206,12 +191,12 @@ void KeyboardTest::closeShortcuts()
     ContentList *races = calendarList(app);
     QVERIFY(openRace(app));
     press(app, keys);
-    QTRY_COMPARE(depth(app), 1);
+    QTRY_COMPARE(app.depth(), 1);
     QCOMPARE(calendarList(app), races);
 
     // On the shell itself there is nothing to close.
     press(app, keys);
-    QCOMPARE(depth(app), 1);
+    QCOMPARE(app.depth(), 1);
     QVERIFY(calendarList(app));
 }
 
@@ -242,10 +227,10 @@ Item {
         QTRY_VERIFY(dialog->property("opened").toBool());
         press(app, keys);
         QTRY_VERIFY2(!dialog->property("visible").toBool(), qPrintable(keys.toString()));
-        QCOMPARE(depth(app), 2);
+        QCOMPARE(app.depth(), 2);
     }
     press(app, QKeySequence(Qt::Key_Escape));
-    QTRY_COMPARE(depth(app), 1);
+    QTRY_COMPARE(app.depth(), 1);
 }
 
 void KeyboardTest::refreshShortcuts_data()
@@ -297,9 +282,9 @@ Item {
     opener->setProperty("context", QVariant::fromValue(app.findVisible(u"calendarList"_s)));
     opener->setProperty("api", app.appState()->property("api"));
     QMetaObject::invokeMethod(opener, "open");
-    QTRY_COMPARE(depth(app), 2);
+    QTRY_COMPARE(app.depth(), 2);
     QQuickItem *field = nullptr;
-    QTRY_VERIFY((field = app.findVisible(u"searchField"_s, currentPage(app))) != nullptr);
+    QTRY_VERIFY((field = app.findVisible(u"searchField"_s, app.currentPage())) != nullptr);
     app.window()->contentItem()->forceActiveFocus();
     QVERIFY(!field->hasActiveFocus());
     press(app, QKeySequence(u"Ctrl+F"_s));
@@ -341,7 +326,7 @@ void KeyboardTest::tabStaysOnTheScreenOnDisplay()
     const QList<Stop> pageOrder = tabRound(app, 60);
     QVERIFY(!pageOrder.isEmpty());
     QVERIFY2(offScreen(pageOrder).isEmpty(), qPrintable(u"focus off screen: "_s + offScreen(pageOrder)));
-    QQuickItem *page = currentPage(app);
+    QQuickItem *page = app.currentPage();
     for (const Stop &stop : pageOrder)
         QVERIFY2(page->isAncestorOf(stop.control), qPrintable(stop.name + u" is not on the page"_s));
 }
@@ -356,23 +341,23 @@ void KeyboardTest::enterAndSpaceActivate()
     QQuickItem *row = app.findVisible(u"row_0"_s);
     row->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(app.window(), Qt::Key_Return);
-    QTRY_COMPARE(depth(app), 2);
+    QTRY_COMPARE(app.depth(), 2);
     QTRY_VERIFY(app.findVisible(u"backButton"_s));
 
     // Enter on the focused back button closes the page, and so does Space.
     QQuickItem *back = app.findVisible(u"backButton"_s);
     back->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(app.window(), Qt::Key_Return);
-    QTRY_COMPARE(depth(app), 1);
+    QTRY_COMPARE(app.depth(), 1);
 
     app.findVisible(u"row_0"_s)->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(app.window(), Qt::Key_Space);
-    QTRY_COMPARE(depth(app), 2);
-    QTRY_VERIFY(!stack(app)->property("busy").toBool());
+    QTRY_COMPARE(app.depth(), 2);
+    QTRY_VERIFY(!app.navigation()->property("busy").toBool());
     app.findVisible(u"backButton"_s)->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(app.window(), Qt::Key_Space);
-    QTRY_COMPARE(depth(app), 1);
-    QTRY_VERIFY(!stack(app)->property("busy").toBool());
+    QTRY_COMPARE(app.depth(), 1);
+    QTRY_VERIFY(!app.navigation()->property("busy").toBool());
 
     // Enter on a focused section entry shows its section.
     QObject *shellState = app.find(u"desktopShell"_s)->property("shellState").value<QObject *>();

@@ -103,6 +103,21 @@ QQuickItem *AppWindowHarness::find(const QString &objectName, QQuickItem *below)
     return found.isEmpty() ? nullptr : found.constFirst();
 }
 
+QQuickItem *AppWindowHarness::navigation() const
+{
+    return find(QStringLiteral("navigation"));
+}
+
+int AppWindowHarness::depth() const
+{
+    return navigation()->property("depth").toInt();
+}
+
+QQuickItem *AppWindowHarness::currentPage() const
+{
+    return navigation()->property("currentItem").value<QQuickItem *>();
+}
+
 QList<QQuickItem *> AppWindowHarness::findAll(const QString &objectName, QQuickItem *below) const
 {
     QList<QQuickItem *> found;

@@ -48,6 +48,12 @@ public:
     // The first visible item whose "text" property equals `text`.
     QQuickItem *findText(const QString &text, QQuickItem *below = nullptr) const;
 
+    // The stack of pages over the sections, how many pages it holds, and the
+    // one on top.
+    QQuickItem *navigation() const;
+    int depth() const;
+    QQuickItem *currentPage() const;
+
     // Resizes the window and waits until the root has taken the new size.
     bool resize(int width, int height);
     // A mouse click at the item's centre.
