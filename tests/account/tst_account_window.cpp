@@ -289,12 +289,7 @@ void AccountWindowTest::userWithoutNameEmailOrRacer()
 
 void AccountWindowTest::screenshots_data()
 {
-    QTest::addColumn<int>("width");
-    QTest::addColumn<int>("theme");
-    QTest::newRow("wide-light") << 1240 << 1;
-    QTest::newRow("wide-dark") << 1240 << 2;
-    QTest::newRow("narrow-light") << 700 << 1;
-    QTest::newRow("narrow-dark") << 700 << 2;
+    AppWindowHarness::addLookRows();
 }
 
 void AccountWindowTest::screenshots()

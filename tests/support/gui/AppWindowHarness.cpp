@@ -103,6 +103,16 @@ QQuickItem *AppWindowHarness::find(const QString &objectName, QQuickItem *below)
     return found.isEmpty() ? nullptr : found.constFirst();
 }
 
+void AppWindowHarness::addLookRows()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("theme");
+    QTest::newRow("wide-light") << 1240 << 1;
+    QTest::newRow("wide-dark") << 1240 << 2;
+    QTest::newRow("narrow-light") << 700 << 1;
+    QTest::newRow("narrow-dark") << 700 << 2;
+}
+
 QQuickItem *AppWindowHarness::navigation() const
 {
     return find(QStringLiteral("navigation"));

@@ -77,6 +77,11 @@ public:
     // Lets animations and pending events finish.
     static void settle(int milliseconds = 350);
 
+    // The looks a screen is photographed in, wide (1240) and narrow (700), light
+    // (theme mode 1) and dark (2): the columns "width" and "theme" and a row for
+    // each, tagged "wide-light", "wide-dark", "narrow-light", "narrow-dark".
+    static void addLookRows();
+
 private:
     std::unique_ptr<FakePlatform> m_platform;
     QQmlApplicationEngine m_engine;
