@@ -281,12 +281,17 @@ QImage RoutePainter::render(QSizeF size, qreal devicePixelRatio) const
     for (std::size_t part = 1; part < parts; ++part) {
         const std::size_t first = part * points.size() / parts - 1;
         const std::size_t last = (part + 1) * points.size() / parts;
-        partCells.push_back(std::make_unique<StrokeCells>(pixels));
-        StrokeCells &own = *partCells.back();
-        if (own.isNull())
-            throw std::bad_alloc();
-        const auto draw = [points = points.subspan(first, last - first), projection = *projection, devicePixelRatio,
-                           &own] { strokePoints(points, projection, devicePixelRatio, own); };
+        const std::span<const TrackPoint> share = points.subspan(first, last - first);
+        auto own = std::make_unique<StrokeCells>(pixels);
+        if (own->isNull()) {
+            // No memory for cells of its own: drawn here, into the picture's.
+            strokePoints(share, *projection, devicePixelRatio, cells);
+            continue;
+        }
+        partCells.push_back(std::move(own));
+        const auto draw = [share, projection = *projection, devicePixelRatio, target = partCells.back().get()] {
+            strokePoints(share, projection, devicePixelRatio, *target);
+        };
         try {
             partDrawings.push_back(std::async(std::launch::async, draw));
         } catch (const std::system_error &) {
