@@ -56,16 +56,36 @@ bool detailLoaded(AppWindowHarness &app)
     return loaded;
 }
 
-// Scrolls the list view until row `index` is in sight and returns the row.
+// Whether the navigation stack has finished moving pages.
+bool settled(AppWindowHarness &app)
+{
+    return QTest::qWaitFor([&] { return !app.navigation()->property("busy").toBool(); }, loadLimit);
+}
+
+// Scrolls the list view until row `index` is in sight, its centre inside the
+// list's viewport so a click lands on it, and returns the row.
 QQuickItem *scrolledTo(AppWindowHarness &app, const QString &viewName, int index)
 {
+    // A page still sliding in would take the click somewhere else.
+    if (!settled(app))
+        return nullptr;
     QQuickItem *view = app.findVisible(viewName, app.depth() > 1 ? app.currentPage() : nullptr);
     QQuickItem *rows = view ? app.find(u"rows"_s, view) : nullptr;
     if (!rows)
         return nullptr;
-    QMetaObject::invokeMethod(rows, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 2 /* Center */));
-    AppWindowHarness::settle(150);
-    return app.findVisible(u"row_%1"_s.arg(index), view);
+    QQuickItem *row = nullptr;
+    const bool inSight = QTest::qWaitFor(
+        [&] {
+            QMetaObject::invokeMethod(rows, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 2 /* Center */));
+            row = app.findVisible(u"row_%1"_s.arg(index), view);
+            if (!row)
+                return false;
+            const QPointF centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+            return rows->mapRectToScene(QRectF(0, 0, rows->width(), rows->height())).contains(centre);
+        },
+        loadLimit);
+    AppWindowHarness::settle(100);
+    return inSight ? row : nullptr;
 }
 
 // The first loaded row that satisfies `wanted`, or -1.
@@ -90,11 +110,6 @@ void selectSection(AppWindowHarness &app, int section)
 }
 
 // While a page slides out, its back button lies over the next one's.
-bool settled(AppWindowHarness &app)
-{
-    return QTest::qWaitFor([&] { return !app.navigation()->property("busy").toBool(); }, loadLimit);
-}
-
 bool goBack(AppWindowHarness &app)
 {
     if (!settled(app))
@@ -248,18 +263,27 @@ int ResultsWindowTest::openCellsDialog(AppWindowHarness &app, ContentList *table
     int index = firstRow(table, guest);
     while (index < 0 && table->hasNextPage()) {
         table->load(true);
-        if (!QTest::qWaitFor([&] { return !table->loading(); }, loadLimit))
+        if (!QTest::qWaitFor([&] { return !table->loading(); }, loadLimit)) {
+            qWarning("the next page of the table did not load");
             return -1;
+        }
         index = firstRow(table, guest);
     }
-    if (index < 0)
+    if (index < 0) {
+        qWarning("no result without a racer in this table");
         return -1;
+    }
     QQuickItem *row = scrolledTo(app, u"resultList"_s, index);
-    if (!row)
+    if (!row) {
+        qWarning("result row %d not in sight", index);
         return -1;
+    }
     app.click(row);
-    return QTest::qWaitFor([&] { return app.findVisible(u"resultCellsClose"_s) != nullptr; }, loadLimit) ? index
-                                                                                                            : -1;
+    if (!QTest::qWaitFor([&] { return app.findVisible(u"resultCellsClose"_s) != nullptr; }, loadLimit)) {
+        qWarning("no cells dialog after a click on result row %d", index);
+        return -1;
+    }
+    return index;
 }
 
 void ResultsWindowTest::racePageToProtocolToTableToCells()
@@ -286,7 +310,7 @@ void ResultsWindowTest::racePageToProtocolToTableToCells()
     QVERIFY(!table->hasError());
 
     const int index = openCellsDialog(app, table);
-    QVERIFY2(index >= 0, "no result without a racer in this table");
+    QVERIFY2(index >= 0, "the cells dialog did not open (see the warning above)");
     QQuickItem *title = app.findVisible(u"resultCellsTitle"_s);
     QVERIFY(title);
     QCOMPARE(title->property("text").toString(), table->row(index).title);
