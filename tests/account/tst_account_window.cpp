@@ -294,12 +294,9 @@ void AccountWindowTest::screenshots_data()
 
 void AccountWindowTest::screenshots()
 {
-    QFETCH(int, width);
-    QFETCH(int, theme);
     const QString suffix = QString::fromLatin1(QTest::currentDataTag());
     AppWindowHarness app(m_service->baseUrl());
-    QVERIFY(app.resize(width, 820));
-    app.setThemeMode(theme);
+    QVERIFY(app.applyLook());
     openAccount(app);
     AccountPageState *state = accountState(app);
     QVERIFY(state);

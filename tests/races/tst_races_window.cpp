@@ -333,12 +333,9 @@ void RacesWindowTest::screenshots_data()
 
 void RacesWindowTest::screenshots()
 {
-    QFETCH(int, width);
-    QFETCH(int, theme);
     const QString suffix = QString::fromLatin1(QTest::currentDataTag());
     AppWindowHarness app(m_service->baseUrl());
-    QVERIFY(app.resize(width, 820));
-    app.setThemeMode(theme);
+    QVERIFY(app.applyLook());
 
     QTRY_VERIFY(calendar(app));
     QTRY_VERIFY_WITH_TIMEOUT(!listOf(calendar(app))->loading(), loadLimit);

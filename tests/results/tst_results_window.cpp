@@ -436,12 +436,9 @@ void ResultsWindowTest::screenshots_data()
 
 void ResultsWindowTest::screenshots()
 {
-    QFETCH(int, width);
-    QFETCH(int, theme);
     const QString suffix = QString::fromLatin1(QTest::currentDataTag());
     AppWindowHarness app(m_service->baseUrl());
-    QVERIFY(app.resize(width, 820));
-    app.setThemeMode(theme);
+    QVERIFY(app.applyLook());
 
     selectSection(app, 1);
     ContentList *catalogue = loadedList(app, u"protocolList"_s);

@@ -113,6 +113,16 @@ void AppWindowHarness::addLookRows()
     QTest::newRow("narrow-dark") << 700 << 2;
 }
 
+bool AppWindowHarness::applyLook()
+{
+    QFETCH(int, width);
+    QFETCH(int, theme);
+    if (!resize(width, 820))
+        return false;
+    setThemeMode(theme);
+    return true;
+}
+
 QQuickItem *AppWindowHarness::navigation() const
 {
     return find(QStringLiteral("navigation"));

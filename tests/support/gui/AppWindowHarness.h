@@ -81,6 +81,9 @@ public:
     // (theme mode 1) and dark (2): the columns "width" and "theme" and a row for
     // each, tagged "wide-light", "wide-dark", "narrow-light", "narrow-dark".
     static void addLookRows();
+    // Gives the window the look of the current row of that table: its width
+    // (820 high) and theme mode. False if the window did not take the size.
+    bool applyLook();
 
 private:
     std::unique_ptr<FakePlatform> m_platform;
