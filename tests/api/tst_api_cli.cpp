@@ -1,5 +1,6 @@
 // kestrowan-api end to end: the built command against the scripted server.
 #include "ScriptedServer.h"
+#include "TestPaths.h"
 
 #include <QEventLoop>
 #include <QProcess>
@@ -7,9 +8,6 @@
 #include <QTest>
 #include <QTimer>
 
-#ifndef KESTROWAN_API_CLI
-#error "KESTROWAN_API_CLI must name the built kestrowan-api"
-#endif
 
 using kestrowan::testing::Reply;
 using kestrowan::testing::ScriptedServer;
@@ -25,7 +23,7 @@ struct Run {
 Run runCli(const QStringList &arguments)
 {
     QProcess process;
-    process.setProgram(QStringLiteral(KESTROWAN_API_CLI));
+    process.setProgram(kestrowan::testing::apiCliProgram());
     process.setArguments(arguments);
     process.start();
     if (!process.waitForStarted())

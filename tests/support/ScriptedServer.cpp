@@ -1,4 +1,5 @@
 #include "ScriptedServer.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QSslCertificate>
@@ -11,16 +12,13 @@
 
 #include <stdexcept>
 
-#ifndef KESTROWAN_TEST_CERTIFICATES
-#error "KESTROWAN_TEST_CERTIFICATES must point at the throw-away certificates"
-#endif
 
 namespace kestrowan::testing {
 namespace {
 
 QByteArray readCertificateFile(const char *name)
 {
-    QFile file(QStringLiteral(KESTROWAN_TEST_CERTIFICATES "/") + QLatin1String(name));
+    QFile file(sourceDir() + QStringLiteral("/tests/support/certificates/") + QLatin1String(name));
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read test certificate " + file.fileName().toStdString());
     return file.readAll();
