@@ -47,7 +47,17 @@ void WorkerPicture::drawAgain()
         m_drawPending = true;
         return;
     }
-    startDrawing();
+    // The drawing starts once the window has laid its items out for the next
+    // frame: a new file changes the inputs and, as the summary first appears,
+    // the item's size in the same turn, and drawing at once would draw the
+    // largest file twice, the first time for a size that is gone.
+    polish();
+}
+
+void WorkerPicture::updatePolish()
+{
+    if (!m_drawing)
+        startDrawing();
 }
 
 void WorkerPicture::startDrawing()

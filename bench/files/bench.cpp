@@ -6,9 +6,9 @@
 //   - how far that picture is from QPainter's full-precision stroke of every
 //     point (share of inked pixels whose coverage differs by more than a
 //     quarter), on a real track of a few thousand points and on the largest;
-//   - in the real window, from handing over the 32 MiB FIT to the first frame
-//     that shows its sketch: the whole time and the longest gap between two
-//     turns of the event loop.
+//   - in the real window, from handing over each 32 MiB file to the first
+//     frame that shows its sketch: the whole time (the first opening and the
+//     median) and the longest gap between two turns of the event loop.
 //
 //   kestrowan-files-bench RUNS DATA_DIR CORPUS_TRACK [--window-only]
 //
@@ -191,9 +191,8 @@ int main(int argc, char **argv)
     }
     const int runs = std::max(1, std::atoi(argv[1]));
     const QString data = QString::fromLocal8Bit(argv[2]);
-    const QString fitPath = data + QStringLiteral("/ride-32mb.fit");
     if (!windowOnly) {
-        const ActivitySummary fit = read(fitPath);
+        const ActivitySummary fit = read(data + QStringLiteral("/ride-32mb.fit"));
         const ActivitySummary gpx = read(data + QStringLiteral("/ride-32mb.gpx"));
         const ActivitySummary corpus = read(QString::fromLocal8Bit(argv[3]));
         sketchSpeed("ride-32mb.fit", fit, runs);
@@ -214,19 +213,28 @@ int main(int argc, char **argv)
     QTimer::singleShot(1500, &settle, &QEventLoop::quit);
     settle.exec();
 
-    std::vector<double> totals, gaps;
-    for (int i = 0; i < runs; ++i) {
-        double total = 0, gap = 0;
-        windowRun(*window, fitPath, total, gap);
-        totals.push_back(total);
-        gaps.push_back(gap);
-        QEventLoop pause;
-        QTimer::singleShot(300, &pause, &QEventLoop::quit);
-        pause.exec();
+    // The first opening of the FIT is the one a rider meets in a fresh process,
+    // whose memory is all new to it, so each file's first opening is reported
+    // on its own too.
+    for (const char *file : {"ride-32mb.fit", "ride-32mb.gpx"}) {
+        const QString path = data + u'/' + QString::fromLatin1(file);
+        std::vector<double> totals, gaps;
+        for (int i = 0; i < runs; ++i) {
+            double total = 0, gap = 0;
+            windowRun(*window, path, total, gap);
+            totals.push_back(total);
+            gaps.push_back(gap);
+            QEventLoop pause;
+            QTimer::singleShot(300, &pause, &QEventLoop::quit);
+            pause.exec();
+        }
+        std::printf("{\"measure\":\"window\",\"file\":\"%s\",\"runs\":%d,\"ratio\":%.0f,\"first_total_ms\":%.1f,"
+                    "\"median_total_ms\":%.1f,\"max_total_ms\":%.1f,\"median_longest_gap_ms\":%.1f,"
+                    "\"max_longest_gap_ms\":%.1f}\n",
+                    file, runs, window->effectiveDevicePixelRatio(), totals.front(), median(totals),
+                    *std::max_element(totals.begin(), totals.end()), median(gaps),
+                    *std::max_element(gaps.begin(), gaps.end()));
+        std::fflush(stdout);
     }
-    std::printf("{\"measure\":\"window\",\"file\":\"ride-32mb.fit\",\"runs\":%d,\"ratio\":%.0f,\"median_total_ms\":%.1f,"
-                "\"max_total_ms\":%.1f,\"median_longest_gap_ms\":%.1f,\"max_longest_gap_ms\":%.1f}\n",
-                runs, window->effectiveDevicePixelRatio(), median(totals), *std::max_element(totals.begin(), totals.end()),
-                median(gaps), *std::max_element(gaps.begin(), gaps.end()));
     return 0;
 }
