@@ -58,23 +58,12 @@ Dialog {
 
             Repeater {
                 model: dialog.lines
-                delegate: TextEdit {
+                delegate: SelectableText {
                     required property string modelData
                     objectName: "resultCellLine"
                     width: column.width
-                    text: modelData
-                    textFormat: TextEdit.PlainText
-                    readOnly: true
-                    selectByMouse: true
-                    selectByKeyboard: true
-                    activeFocusOnPress: true
-                    wrapMode: TextEdit.Wrap
+                    plainText: modelData
                     font.pixelSize: 16
-                    color: Theme.ink
-                    selectionColor: Theme.accent
-                    selectedTextColor: Theme.onAccent
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: modelData
                 }
             }
         }
