@@ -55,13 +55,15 @@ Dialog {
             id: column
             width: scroller.width
             spacing: 6
+            // Room for a focused line's ring inside the clipped area.
+            padding: 4
 
             Repeater {
                 model: dialog.lines
                 delegate: SelectableText {
                     required property string modelData
                     objectName: "resultCellLine"
-                    width: column.width
+                    width: column.width - 2 * column.padding
                     plainText: modelData
                     font.pixelSize: 16
                 }

@@ -4,16 +4,17 @@ import QtQuick.Layouts
 import KestrowanStyle
 import Kestrowan
 
-// The context menu of a row or a selectable text: "Копировать", with its key.
-// Its owner makes it when asked for and it goes when closed, so a long list
-// holds no menus.
+// The context menu of a row or a selectable text: "Копировать", with its key,
+// puts `copyText` on the clipboard. Its owner makes it with createObject, giving
+// the place (x, y in the owner) and the text, and it opens at once; it goes when
+// closed, so a long list holds no menus.
 Menu {
     id: menu
     objectName: "copyMenu"
 
-    signal copyChosen()
+    property string copyText
 
-    // Made with createObject; a closed menu is not needed again.
+    Component.onCompleted: open()
     onClosed: destroy()
 
     MenuItem {
@@ -21,7 +22,7 @@ Menu {
         objectName: "copyMenuItem"
         text: "Копировать"
         Accessible.name: text
-        onTriggered: menu.copyChosen()
+        onTriggered: TextLines.copy(menu.copyText)
 
         contentItem: RowLayout {
             spacing: 24

@@ -23,16 +23,16 @@ ItemDelegate {
 
     signal tapped()
 
-    // Puts the row's lines on the clipboard, one under the other.
+    // The row's lines, one under the other: what Ctrl+C and "Копировать" copy.
     function copyLines() {
         TextLines.copy(TextLines.rowText(leading, title, subtitle, trailingText))
     }
     function openCopyMenu(x, y) {
-        copyMenu.createObject(row).popup(row, x, y)
+        copyMenu.createObject(row, { x: x, y: y, copyText: TextLines.rowText(leading, title, subtitle, trailingText) })
     }
 
     // Read as one item: the lines it shows, one after the other.
-    Accessible.name: TextLines.row(leading, title, subtitle, trailingText).join(", ")
+    Accessible.name: TextLines.rowSpoken(leading, title, subtitle, trailingText)
                      + (trailing === "external" ? ", откроется в браузере" : "")
 
     hoverEnabled: tappable
@@ -66,7 +66,7 @@ ItemDelegate {
     }
     Component {
         id: copyMenu
-        CopyMenu { onCopyChosen: row.copyLines() }
+        CopyMenu {}
     }
 
     background: Rectangle {

@@ -25,10 +25,7 @@ TextEdit {
     // The menu takes the focus, and with it the selection: what it copies is
     // taken when it opens.
     function openCopyMenu(x, y) {
-        const text = textToCopy()
-        const menu = copyMenu.createObject(field)
-        menu.copyChosen.connect(() => TextLines.copy(text))
-        menu.popup(field, x, y)
+        copyMenu.createObject(field, { x: x, y: y, copyText: textToCopy() })
     }
 
     text: TextLines.selectable(plainText, font, width, maximumLineCount, lineHeight)

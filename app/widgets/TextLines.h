@@ -40,15 +40,17 @@ class TextLines : public QObject {
 public:
     using QObject::QObject;
 
-    Q_INVOKABLE static QStringList row(const QString &leading, const QString &title, const QString &subtitle,
-                                       const QString &trailingText)
-    {
-        return rowLines(leading, title, subtitle, trailingText);
-    }
+    // What "Копировать" puts on the clipboard.
     Q_INVOKABLE static QString rowText(const QString &leading, const QString &title, const QString &subtitle,
                                        const QString &trailingText)
     {
         return rowLines(leading, title, subtitle, trailingText).join(u'\n');
+    }
+    // The same lines as a screen reader reads them, one after the other.
+    Q_INVOKABLE static QString rowSpoken(const QString &leading, const QString &title, const QString &subtitle,
+                                         const QString &trailingText)
+    {
+        return rowLines(leading, title, subtitle, trailingText).join(QStringLiteral(", "));
     }
     Q_INVOKABLE static QString selectable(const QString &plain, const QFont &font, qreal width,
                                           int maximumLineCount, qreal lineHeight)

@@ -381,6 +381,8 @@ void ResultsWindowTest::racePageToProtocolToTableToCells()
     press(app, Qt::Key_Tab);
     QTRY_COMPARE(focused(app), lines.at(0));
     QVERIFY(app.findVisible(u"selectableFocusRing"_s, lines.at(0)));
+    AppWindowHarness::settle(100);
+    app.screenshot(u"results-cells-line-focus"_s);
     press(app, Qt::Key_C, Qt::ControlModifier);
     QTRY_COMPARE(clipboardText(), expected.at(0));
     press(app, Qt::Key_Tab);

@@ -232,6 +232,7 @@ void WidgetRulesTest::rowLinesAreTheShownLines()
     QFETCH(QStringList, lines);
     QCOMPARE(rowLines(parts.at(0), parts.at(1), parts.at(2), parts.at(3)), lines);
     QCOMPARE(TextLines::rowText(parts.at(0), parts.at(1), parts.at(2), parts.at(3)), lines.join(u'\n'));
+    QCOMPARE(TextLines::rowSpoken(parts.at(0), parts.at(1), parts.at(2), parts.at(3)), lines.join(u", "_s));
 }
 
 void WidgetRulesTest::cutToLinesKeepsWhatFits_data()
