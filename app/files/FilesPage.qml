@@ -222,15 +222,54 @@ Item {
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
                 }
+                // Tab, then Left and Right, Home and End, Page Up and Page Down,
+                // or the pointer, move a marker over the samples; its label is
+                // also what a screen reader hears as the chart's description.
                 PowerChart {
+                    id: powerChart
                     objectName: "powerChart"
                     visible: pageState.showsPower
                     Layout.fillWidth: true
                     Layout.preferredHeight: 170
                     track: pageState.track
                     color: Theme.ink
+                    activeFocusOnTab: true
                     Accessible.role: Accessible.Graphic
                     Accessible.name: pageState.powerChartDescription
+                    Accessible.description: chartMarker.visible ? powerMarker.label : ""
+                    Accessible.focusable: true
+                    Keys.onPressed: event => event.accepted = powerMarker.press(event.key, event.modifiers)
+                    onActiveFocusChanged: if (activeFocus) KeyboardFocus.reveal(powerChart)
+
+                    PowerMarker {
+                        id: powerMarker
+                        track: pageState.track
+                        size: Qt.size(powerChart.width, powerChart.height)
+                    }
+                    HoverHandler {
+                        id: chartHover
+                        onPointChanged: if (hovered) powerMarker.pointAt(point.position.x)
+                    }
+                    TapHandler {
+                        onTapped: powerChart.forceActiveFocus(Qt.MouseFocusReason)
+                    }
+                    PowerChartMarker {
+                        id: chartMarker
+                        objectName: "powerMarker"
+                        anchors.fill: parent
+                        model: powerMarker
+                        shown: powerChart.activeFocus || chartHover.hovered
+                    }
+                    Rectangle {
+                        objectName: "powerChartFocusRing"
+                        anchors.fill: parent
+                        anchors.margins: -4
+                        visible: powerChart.activeFocus
+                        color: "transparent"
+                        radius: 4
+                        border.width: Theme.focusOutlineWidth
+                        border.color: Theme.accent
+                    }
                 }
             }
         }

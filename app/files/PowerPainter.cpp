@@ -26,6 +26,13 @@ std::size_t powerStep(std::size_t count)
     return std::max<std::size_t>(1, count / 1500);
 }
 
+QPointF powerPoint(std::size_t index, std::size_t count, double power, double top, QSizeF size)
+{
+    const double last = static_cast<double>(std::max<std::size_t>(count - 1, 1));
+    return {static_cast<double>(index) / last * size.width(),
+            (size.height() - powerChartInset) - power / top * (size.height() - 2 * powerChartInset)};
+}
+
 QPolygonF powerVertices(std::span<const double> powers, QSizeF size)
 {
     QPolygonF vertices;
@@ -34,14 +41,9 @@ QPolygonF powerVertices(std::span<const double> powers, QSizeF size)
         return vertices;
     const double top = powerTop(powers);
     const std::size_t step = powerStep(count);
-    const double last = static_cast<double>(std::max<std::size_t>(count - 1, 1));
-    const double width = size.width();
-    const double height = size.height();
     vertices.reserve(static_cast<qsizetype>(count / step + 1));
-    for (std::size_t i = 0; i < count; i += step) {
-        vertices.append(QPointF(static_cast<double>(i) / last * width,
-                                (height - powerChartInset) - powers[i] / top * (height - 2 * powerChartInset)));
-    }
+    for (std::size_t i = 0; i < count; i += step)
+        vertices.append(powerPoint(i, count, powers[i], top, size));
     return vertices;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPointF>
 #include <QPolygonF>
 #include <QSizeF>
 #include <QString>
@@ -30,6 +31,11 @@ double powerTop(std::span<const double> powers);
 // Every step-th sample from the first is drawn, so the line has about 1,500 to
 // 3,000 vertices however many samples there are.
 std::size_t powerStep(std::size_t count);
+
+// Where sample `index` of `count`, of `power` watts, lies in an area of `size`
+// units under the top value `top`: spread by position over the whole width,
+// 0 W on the baseline.
+QPointF powerPoint(std::size_t index, std::size_t count, double power, double top, QSizeF size);
 
 // The vertices of the power line in an area of `size` units.
 QPolygonF powerVertices(std::span<const double> powers, QSizeF size);

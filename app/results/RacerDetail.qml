@@ -34,21 +34,16 @@ Item {
                 subtitle: body.content.subtitle
             }
 
-            Label {
+            SelectableText {
                 objectName: "racerBio"
                 Layout.fillWidth: true
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24
                 visible: body.content.hasBio
-                text: body.content.bio
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
+                plainText: body.content.bio
                 maximumLineCount: 4
-                elide: Text.ElideRight
-                font.pixelSize: 16
-                lineHeightMode: Text.FixedHeight
                 lineHeight: 16 * 1.4
-                color: Theme.ink
+                font.pixelSize: 16
             }
 
             ContentListView {
