@@ -370,7 +370,7 @@ void AccountWindowTest::pendingProfileAndFailedNextPage()
 
     QByteArray rows;
     for (int i = 0; i < 30; ++i)
-        rows += (i ? "," : "") + R"({"eventTitle":"Гонка )" + QByteArray::number(i) + R"(","eventId":1,"paymentConfirmed":true})";
+        rows += QByteArray(i ? "," : "") + R"({"eventTitle":"Гонка )" + QByteArray::number(i) + R"(","eventId":1,"paymentConfirmed":true})";
     const Reply profile = Reply::json(200, R"({"user":{"first_name":"Анна","email":"anna@example.com"}})");
     server.enqueue(Reply::json(503, R"({"message":"Сервис на обслуживании."})"));
     server.enqueue(profile);
