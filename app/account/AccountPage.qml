@@ -92,6 +92,7 @@ Item {
                 Label {
                     objectName: "emailLabel"
                     width: parent.width
+                    visible: !account.profilePending
                     text: "Электронная почта"
                     textFormat: Text.PlainText
                     font.pixelSize: 13
@@ -103,7 +104,8 @@ Item {
                     id: emailField
                     objectName: "emailField"
                     width: parent.width
-                    enabled: !account.codeSent && !account.busy && !account.profilePending
+                    visible: !account.profilePending
+                    enabled: !account.codeSent && !account.busy
                     text: account.emailText
                     onTextEdited: account.emailText = text
                     inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText

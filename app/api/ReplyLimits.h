@@ -17,7 +17,7 @@ namespace kestrowan::replyLimits {
 inline constexpr qint64 maxBodyBytes = 8 * 1024 * 1024;
 
 // The deepest nesting of arrays and objects a body may have. Real replies nest
-// fewer than ten levels (the racer catalogue's layout document is the deepest).
+// at most about ten levels (the racer catalogue's layout document, the deepest).
 // nlohmann's parser itself does not recurse, but copying, comparing, printing
 // and the text form of a value do, one stack frame per level: a body nested a
 // hundred thousand deep overflows the stack long after it was parsed. With this

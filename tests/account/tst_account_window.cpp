@@ -386,12 +386,15 @@ void AccountWindowTest::pendingProfileAndFailedNextPage()
     QVERIFY(app.findVisible(u"profilePendingLine"_s));
     QCOMPARE(textOf(app, u"mainButton"_s), u"ЗАГРУЗИТЬ ПРОФИЛЬ"_s);
     QCOMPARE(textOf(app, u"formError"_s), u"Сервис на обслуживании."_s);
-    QVERIFY(!app.findVisible(u"emailField"_s)->isEnabled());
+    QVERIFY(!app.findVisible(u"emailField"_s));
+    QVERIFY(!app.findVisible(u"codeField"_s));
     app.screenshot(u"account-profile-pending-"_s + suffix);
 
     QVERIFY(clickInView(app, u"mainButton"_s));
     QTRY_VERIFY_WITH_TIMEOUT(state->signedIn() && !state->busy(), loadLimit);
     QCOMPARE(server.requests().at(1).path, "/api/account/me");
+    QTRY_VERIFY(app.find(u"registrationRow_29"_s));
+    AppWindowHarness::settle(300); // the rows have taken their height
 
     QVERIFY(clickInView(app, u"loadMoreButton"_s));
     QTRY_VERIFY_WITH_TIMEOUT(state->hasError() && !state->busy(), loadLimit);
