@@ -144,23 +144,11 @@ private:
 // it is refused before a byte of the body is read, and an undeclared or chunked
 // body is cut off as soon as it passes the cap. QNAM would otherwise buffer
 // everything until our body wait runs out.
-//
-// QNAM's network thread hands data over in queued signals, and emits readyRead
-// only once that queue is empty: against a sender faster than this thread it
-// never is, and the body piles up without a readyRead (measured: 3.7 GB in 20
-// s from a local server). A read buffer of its own makes QNAM stop reading the
-// socket until we have taken what it holds, so the queue stays short and every
-// byte is counted as it comes.
 class CappedBody {
 public:
-    // Far above a real page's size, so that replies never wait on it.
-    static constexpr qint64 transferBufferBytes = 1024 * 1024;
-
     explicit CappedBody(QNetworkReply *reply)
         : m_reply(reply)
     {
-        // Before the event loop runs again, so that it applies from the first byte.
-        reply->setReadBufferSize(transferBufferBytes);
         m_connection = QObject::connect(reply, &QNetworkReply::readyRead, reply, [this] { take(); });
     }
     CappedBody(const CappedBody &) = delete;
