@@ -31,7 +31,7 @@ Item {
     }
 
     function submitForm() {
-        account.act(account.codeSent ? AccountPageState.Verify : AccountPageState.SendCode)
+        account.submit()
     }
 
     BusyIndicator {
@@ -41,6 +41,20 @@ Item {
         running: visible
         Accessible.name: "Загрузка"
         Accessible.role: Accessible.Indicator
+    }
+
+    // Once the panel beside "ЗАГРУЗИТЬ ЕЩЁ" has taken its height, scroll it into sight.
+    Connections {
+        target: account
+        function onStateChanged() {
+            if (account.nextPageFailed)
+                revealNextPageError.restart()
+        }
+    }
+    Timer {
+        id: revealNextPageError
+        interval: 0
+        onTriggered: scroller.contentY = Math.max(0, scroller.contentHeight - scroller.height)
     }
 
     Flickable {
@@ -78,6 +92,7 @@ Item {
                 Label {
                     objectName: "emailLabel"
                     width: parent.width
+                    visible: !account.profilePending
                     text: "Электронная почта"
                     textFormat: Text.PlainText
                     font.pixelSize: 13
@@ -89,6 +104,7 @@ Item {
                     id: emailField
                     objectName: "emailField"
                     width: parent.width
+                    visible: !account.profilePending
                     enabled: !account.codeSent && !account.busy
                     text: account.emailText
                     onTextEdited: account.emailText = text
@@ -102,7 +118,7 @@ Item {
                 Label {
                     objectName: "sentToLine"
                     width: parent.width
-                    visible: account.codeSent
+                    visible: account.codeSent && !account.profilePending
                     text: "Код отправлен на " + account.sentEmail + ". Он действует 10 минут."
                     textFormat: Text.PlainText
                     font.pixelSize: 15
@@ -116,7 +132,7 @@ Item {
                 Label {
                     objectName: "codeLabel"
                     width: parent.width
-                    visible: account.codeSent
+                    visible: account.codeSent && !account.profilePending
                     text: "Код из письма"
                     textFormat: Text.PlainText
                     font.pixelSize: 13
@@ -128,7 +144,7 @@ Item {
                     id: codeField
                     objectName: "codeField"
                     width: parent.width
-                    visible: account.codeSent
+                    visible: account.codeSent && !account.profilePending
                     enabled: !account.busy
                     maximumLength: 6
                     text: account.codeText
@@ -139,12 +155,29 @@ Item {
                     Accessible.role: Accessible.EditableText
                 }
 
+                Label {
+                    objectName: "profilePendingLine"
+                    width: parent.width
+                    visible: account.profilePending
+                    text: "Вход выполнен, но профиль не загрузился. Загрузите его ещё раз — новый код не нужен."
+                    textFormat: Text.PlainText
+                    font.pixelSize: 15
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: 15 * 1.4
+                    color: Theme.ink
+                    wrapMode: Text.Wrap
+                    Accessible.name: text
+                    Accessible.role: Accessible.StaticText
+                }
+
                 Button {
                     objectName: "mainButton"
                     width: parent.width
                     highlighted: true
                     enabled: !account.busy
-                    text: account.busy ? "ПОДОЖДИТЕ…" : account.codeSent ? "ВОЙТИ" : "ПОЛУЧИТЬ КОД"
+                    text: account.busy ? "ПОДОЖДИТЕ…"
+                        : account.profilePending ? "ЗАГРУЗИТЬ ПРОФИЛЬ"
+                        : account.codeSent ? "ВОЙТИ" : "ПОЛУЧИТЬ КОД"
                     onClicked: page.submitForm()
                     Accessible.name: text
                     Accessible.role: Accessible.Button
@@ -152,7 +185,7 @@ Item {
                 Button {
                     objectName: "changeAddressButton"
                     width: parent.width
-                    visible: account.codeSent
+                    visible: account.codeSent && !account.profilePending
                     enabled: !account.busy
                     flat: true
                     text: "Изменить адрес / запросить код заново"
@@ -160,6 +193,19 @@ Item {
                         account.changeAddress()
                         emailField.forceActiveFocus()
                     }
+                    Accessible.name: text
+                    Accessible.role: Accessible.Button
+                }
+                // A session that cannot be used (the profile keeps failing) can
+                // still be given up, and a new sign-in started.
+                Button {
+                    objectName: "pendingSignOutButton"
+                    width: parent.width
+                    visible: account.profilePending
+                    enabled: !account.busy
+                    flat: true
+                    text: "Выйти и войти заново"
+                    onClicked: account.act(AccountPageState.SignOut)
                     Accessible.name: text
                     Accessible.role: Accessible.Button
                 }
@@ -256,7 +302,7 @@ Item {
 
             ErrorPanel {
                 objectName: "accountErrorPanel"
-                visible: account.signedIn && account.hasError
+                visible: account.signedIn && account.hasError && !account.nextPageFailed
                 message: account.errorMessage
                 onRetry: account.act(AccountPageState.Refresh)
             }
@@ -295,6 +341,15 @@ Item {
                         Accessible.role: Accessible.ListItem
                     }
                 }
+            }
+
+            // A next page that did not come: its failure beside the button that
+            // asked for it, and its retry asks for the same page again.
+            ErrorPanel {
+                objectName: "nextPageErrorPanel"
+                visible: account.signedIn && account.nextPageFailed
+                message: account.errorMessage
+                onRetry: account.act(AccountPageState.LoadMore)
             }
 
             Button {

@@ -92,6 +92,16 @@ private slots:
                                              << QByteArray("error: Сервис не подтвердил действие.\n");
         QTest::newRow("HTML, no status") << Reply::json(502, "<html></html>")
                                          << QByteArray("error: Сервер вернул неожиданный ответ. Попробуйте позже.\n");
+        // Each of these once ended the command with SIGSEGV or a memory blow-up.
+        QTest::newRow("lists 100,000 deep")
+            << Reply::json(200, "{\"items\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}")
+            << QByteArray("error: Сервер вернул неожиданный ответ. Попробуйте позже.\n");
+        QTest::newRow("objects 200,000 deep")
+            << Reply::json(200, QByteArray("{\"a\":").repeated(200000) + "0" + QByteArray(200000, '}'))
+            << QByteArray("error: Сервер вернул неожиданный ответ. Попробуйте позже.\n");
+        QTest::newRow("chunked without end")
+            << Reply::endlessBody({{"Transfer-Encoding", "chunked"}}, "1000\r\n" + QByteArray(4096, '[') + "\r\n")
+            << QByteArray("error: Сервер вернул неожиданный ответ. Попробуйте позже.\n");
     }
 
     void serviceFailures()
