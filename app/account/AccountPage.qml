@@ -43,10 +43,19 @@ Item {
         Accessible.role: Accessible.Indicator
     }
 
-    // Once the panel beside "ЗАГРУЗИТЬ ЕЩЁ" has taken its height, scroll it into sight.
+    // The failure of a next page is shown beside "ЗАГРУЗИТЬ ЕЩЁ", at the end of
+    // the page: scroll there once the panel has taken its place, which is only
+    // known when the column has been laid out again (its height changes).
     Connections {
         target: account
         function onStateChanged() {
+            if (account.nextPageFailed)
+                revealNextPageError.restart()
+        }
+    }
+    Connections {
+        target: scroller
+        function onContentHeightChanged() {
             if (account.nextPageFailed)
                 revealNextPageError.restart()
         }
