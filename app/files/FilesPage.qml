@@ -192,12 +192,18 @@ Item {
                     Accessible.ignored: true
 
                     RouteSketch {
+                        id: routeSketch
                         objectName: "routeSketch"
                         anchors.fill: parent
                         anchors.margins: 1
                         track: pageState.track
                         Accessible.role: Accessible.Graphic
                         Accessible.name: "Схема маршрута по GPS-точкам, без карты"
+
+                        DrawingFailure {
+                            objectName: "routeSketchFailure"
+                            failure: routeSketch.failure
+                        }
                     }
                 }
                 Label {
@@ -223,6 +229,7 @@ Item {
                     Accessible.name: text
                 }
                 PowerChart {
+                    id: powerChart
                     objectName: "powerChart"
                     visible: pageState.showsPower
                     Layout.fillWidth: true
@@ -231,6 +238,11 @@ Item {
                     color: Theme.ink
                     Accessible.role: Accessible.Graphic
                     Accessible.name: pageState.powerChartDescription
+
+                    DrawingFailure {
+                        objectName: "powerChartFailure"
+                        failure: powerChart.failure
+                    }
                 }
             }
         }

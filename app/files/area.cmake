@@ -11,5 +11,6 @@ list(APPEND KESTROWAN_APP_SOURCES
 list(APPEND KESTROWAN_APP_QML
   files/FilesPage.qml
   files/FigureTile.qml
+  files/DrawingFailure.qml
 )
 list(APPEND KESTROWAN_APP_LIBRARIES kestrowan_activity)
