@@ -266,7 +266,7 @@ bool strokePoints(std::span<const TrackPoint> points, const RouteProjection &pro
     RunSink sink(cells, ratio);
     RunMerger merger(sink);
     for (std::size_t i = 0; i < points.size(); ++i) {
-        if (i % 4096 == 0 && stop.stop_requested())
+        if (i % 1024 == 0 && stop.stop_requested())
             return false;
         const QPointF device = projection.map(points[i]) * ratio;
         if (i == 0 || points[i].segment != points[i - 1].segment)

@@ -297,10 +297,18 @@ constexpr float fullCoverage = 0.999f;
 // Pieces remembered for leaving out repeats: a zigzag between a few places
 // repeats the same few, and the table stays small whatever the track.
 constexpr std::size_t recentPieces = 1 << 16;
+// Pieces are the same when their corners are within a sixteenth of a pixel;
+// once the pieces drawn have done this many pictures' worth of work, within
+// a whole pixel, so that a zigzag whose corners wander by a few pixels
+// repeats too. No ride comes near it; the picture of such a track may then
+// lack a fraction of a pixel along the edges of its lines.
+constexpr double fineGrid = 16;
+constexpr double coarseGrid = 1;
+constexpr double coarseAfter = 64;
 
-std::int64_t sixteenths(double value)
+std::int64_t onGrid(double value, double grid)
 {
-    return std::llround(std::clamp(value, -1e9, 1e9) * 16);
+    return std::llround(std::clamp(value, -1e9, 1e9) * grid);
 }
 
 std::uint64_t mix(std::uint64_t hash, std::int64_t value)
@@ -315,7 +323,7 @@ std::uint64_t mix(std::uint64_t hash, std::int64_t value)
 } // namespace
 
 PieceStroke::PieceStroke(StrokeCells &cells, double width, double miterLimit)
-    : m_cells(cells), m_halfWidth(width / 2), m_limit(miterLimit), m_recent(recentPieces, 0)
+    : m_cells(cells), m_halfWidth(width / 2), m_limit(miterLimit), m_grid(fineGrid), m_recent(recentPieces, 0)
 {
     m_tileColumns = (cells.m_pixels.width() >> tileShift) + 1;
     m_tileRows = (cells.m_pixels.height() >> tileShift) + 1;
@@ -346,8 +354,8 @@ void PieceStroke::lineTo(QPointF point)
 void PieceStroke::addSegment(QPointF from, QPointF to, QPointF direction, double length)
 {
     // The same rectangle whichever way the step runs.
-    std::int64_t a[2] = {sixteenths(from.x()), sixteenths(from.y())};
-    std::int64_t b[2] = {sixteenths(to.x()), sixteenths(to.y())};
+    std::int64_t a[2] = {onGrid(from.x(), m_grid), onGrid(from.y(), m_grid)};
+    std::int64_t b[2] = {onGrid(to.x(), m_grid), onGrid(to.y(), m_grid)};
     if (std::make_pair(a[0], a[1]) > std::make_pair(b[0], b[1]))
         std::swap(a, b);
     if (seen(mix(mix(mix(mix(1, a[0]), a[1]), b[0]), b[1])))
@@ -379,8 +387,12 @@ void PieceStroke::addJoin(QPointF vertex, QPointF in, QPointF out)
     const double along = in.x() * out.x() + in.y() * out.y();
     if (std::fabs(turn) < 1e-12 && along > 0)
         return; // straight on: the rectangles meet
-    if (seen(mix(mix(mix(mix(mix(mix(2, sixteenths(vertex.x())), sixteenths(vertex.y())), sixteenths(in.x() * 256)),
-                                 sixteenths(in.y() * 256)), sixteenths(out.x() * 256)), sixteenths(out.y() * 256))))
+    // Directions to 1/4096 (1/256 on the coarse grid) of a radian or so.
+    const double angles = 256 * m_grid;
+    if (seen(mix(mix(mix(mix(mix(mix(2, onGrid(vertex.x(), m_grid)), onGrid(vertex.y(), m_grid)), onGrid(in.x(), angles)),
+                         onGrid(in.y(), angles)),
+                     onGrid(out.x(), angles)),
+                 onGrid(out.y(), angles))))
         return;
     QPointF before(in.y() * m_halfWidth, -in.x() * m_halfWidth);
     QPointF after(out.y() * m_halfWidth, -out.x() * m_halfWidth);
@@ -479,6 +491,9 @@ void PieceStroke::addConvex(std::span<const QPointF> polygon)
     // Once the pieces have done about as much work as finding the full tiles
     // costs a few times over, those are found again.
     m_workSinceTiles += work;
+    m_work += work;
+    if (m_work > coarseAfter * m_cells.m_pixels.width() * m_cells.m_pixels.height())
+        m_grid = coarseGrid;
     if (m_workSinceTiles > 4.0 * m_cells.m_pixels.width() * m_cells.m_pixels.height())
         findFullTiles();
 }

@@ -56,9 +56,10 @@ private:
 // wedge of its mitre, so the shape is the union of the pieces, as QPainter's
 // stroke is. Unlike `StrokeCells::stroke`, no outline ties the pieces
 // together, so a piece can be left out when it is the same in device pixels
-// (to a sixteenth of a pixel) as one drawn recently, or when every pixel it
-// could touch is already fully covered. The work is then bounded by the
-// picture rather than by the length of the line.
+// (to a sixteenth of a pixel; past 64 pictures' worth of work, to a pixel)
+// as one drawn recently, or when every pixel it could touch is already fully
+// covered. The work is then bounded by the picture rather than by the length
+// of the line.
 //
 // Every piece is convex and added with the same orientation, so coverage only
 // grows and a full pixel stays full. Where pieces overlap on the edge of the
@@ -87,6 +88,7 @@ private:
     StrokeCells &m_cells;
     double m_halfWidth;
     double m_limit;
+    double m_grid; // pieces are compared on a grid of 1 / m_grid pixels
     QPointF m_last;
     QPointF m_direction;
     bool m_hasDirection = false;
@@ -96,6 +98,7 @@ private:
     int m_tileColumns = 0;
     int m_tileRows = 0;
     double m_workSinceTiles = 0;
+    double m_work = 0;
 };
 
 } // namespace kestrowan

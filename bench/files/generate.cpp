@@ -36,15 +36,7 @@ void writeTrack(const std::filesystem::path &path, const std::function<std::pair
         w.data(0, {semicircles(latitude), semicircles(longitude)});
         ++records;
     }
-    // Manufacturer-specific messages of the size that makes the file exact.
-    std::size_t remaining = dataSize - w.records().size();
-    while (remaining > 0) {
-        const std::size_t chunk = remaining > 265 ? 210 : remaining;
-        const auto fieldSize = static_cast<std::uint8_t>(chunk - 10); // 9 for the definition, 1 for the header
-        w.define(3, 0xFF00, {{0, fieldSize, Byte}});
-        w.data(3, {});
-        remaining -= chunk;
-    }
+    w.padTo(dataSize);
     const std::vector<std::uint8_t> bytes = w.file();
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
