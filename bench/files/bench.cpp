@@ -19,8 +19,9 @@
 //
 // DATA_DIR holds ride-32mb.fit and ride-32mb.gpx (kestrowan-activity-generate).
 //
-// --worst-case measures the window alone on FILE (one of the worst cases that
-// kestrowan-files-generate writes), with the process's peak memory.
+// --worst-case measures the window on FILE (one of the worst cases that
+// kestrowan-files-generate writes), with the process's peak memory, and then
+// the sketch alone at ratios 1 and 2.
 // --quit-while-drawing opens FILE, closes the window once the file is read
 // and its sketch is being drawn (as Ctrl+Q does), prints the wall clock at
 // that moment (`closed_at_ms`, milliseconds since the epoch) and ends as the
@@ -233,6 +234,10 @@ int worstCase(QGuiApplication &, int runs, const QString &path)
                 "\"max_total_ms\":%.1f,\"median_longest_gap_ms\":%.1f,\"peak_rss_mib\":%.1f}\n",
                 qPrintable(QFileInfo(path).fileName()), runs, window->effectiveDevicePixelRatio(), median(totals),
                 *std::max_element(totals.begin(), totals.end()), median(gaps), peakMemoryMiB());
+    std::fflush(stdout);
+    // Then the sketch alone, at both ratios (after the peak memory was taken).
+    const QByteArray name = QFileInfo(path).fileName().toUtf8();
+    sketchSpeed(name.constData(), read(path), runs);
     return 0;
 }
 
