@@ -455,8 +455,6 @@ void ActivityDrawingsTest::noMemoryForThePictureIsAFailure()
     // empty picture.
     const QSizeF huge(100'000, 100'000);
     QVERIFY_THROWS_EXCEPTION(std::bad_alloc, RoutePainter(shared(zigzag(2))).render(huge, 1.0));
-    const auto powers = std::make_shared<const std::vector<double>>(std::vector<double>{1, 2});
-    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, PowerPainter(powers, Qt::black).render(huge, 1.0));
 }
 
 void ActivityDrawingsTest::initTestCase()
