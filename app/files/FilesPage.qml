@@ -192,12 +192,18 @@ Item {
                     Accessible.ignored: true
 
                     RouteSketch {
+                        id: routeSketch
                         objectName: "routeSketch"
                         anchors.fill: parent
                         anchors.margins: 1
                         track: pageState.track
                         Accessible.role: Accessible.Graphic
                         Accessible.name: "Схема маршрута по GPS-точкам, без карты"
+
+                        DrawingFailure {
+                            objectName: "routeSketchFailure"
+                            failure: routeSketch.failure
+                        }
                     }
                 }
                 Label {
@@ -269,6 +275,11 @@ Item {
                         radius: 4
                         border.width: Theme.focusOutlineWidth
                         border.color: Theme.accent
+                    }
+
+                    DrawingFailure {
+                        objectName: "powerChartFailure"
+                        failure: powerChart.failure
                     }
                 }
             }

@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <new>
 
 using namespace Qt::StringLiterals;
 
@@ -52,11 +53,13 @@ QString powerTopLabel(double top)
     return roundedWatts(top) + u" Вт"_s;
 }
 
-QImage PowerPainter::render(QSizeF size, qreal devicePixelRatio) const
+QImage PowerPainter::render(QSizeF size, qreal devicePixelRatio, std::stop_token stop) const
 {
     const QSize pixels(std::max(0, qRound(size.width() * devicePixelRatio)),
                        std::max(0, qRound(size.height() * devicePixelRatio)));
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull() && !pixels.isEmpty())
+        throw std::bad_alloc();
     if (image.isNull())
         return image;
     image.setDevicePixelRatio(devicePixelRatio);
@@ -69,6 +72,8 @@ QImage PowerPainter::render(QSizeF size, qreal devicePixelRatio) const
     // QPainter takes a long while to fill; it is stroked on its own and laid
     // over the baseline.
     StrokeCells line(pixels);
+    if (line.isNull())
+        throw std::bad_alloc();
     QPolygonF vertices = powerVertices(powers, size);
     for (QPointF &vertex : vertices)
         vertex *= devicePixelRatio;
@@ -83,7 +88,10 @@ QImage PowerPainter::render(QSizeF size, qreal devicePixelRatio) const
     painter.setPen(QPen(faint, 0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     painter.drawLine(QPointF(0, baseline), QPointF(size.width(), baseline));
 
-    painter.drawImage(QPointF(0, 0), std::move(line).toImage(drawingAccent, devicePixelRatio));
+    const QImage lineImage = std::move(line).toImage(drawingAccent, devicePixelRatio, {}, stop);
+    if (lineImage.isNull())
+        return QImage(); // stopped
+    painter.drawImage(QPointF(0, 0), lineImage);
 
     QFont font = painter.font();
     font.setPixelSize(static_cast<int>(powerLabelSize));

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <stop_token>
 #include <vector>
 
 
@@ -63,8 +64,9 @@ public:
     // as a premultiplied image of size × ratio pixels, transparent but for the
     // baseline (`color` at 30 % opacity, a hairline), the power line in the
     // accent orange over it and the label in `color`, drawn in that order.
-    // Safe to call on any thread.
-    QImage render(QSizeF size, qreal devicePixelRatio) const;
+    // Safe to call on any thread. A null image when `stop` is requested
+    // meanwhile; std::bad_alloc when there is no memory for the picture.
+    QImage render(QSizeF size, qreal devicePixelRatio, std::stop_token stop = {}) const;
 
 private:
     std::shared_ptr<const std::vector<double>> m_powers;

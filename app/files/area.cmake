@@ -13,5 +13,6 @@ list(APPEND KESTROWAN_APP_QML
   files/FilesPage.qml
   files/FigureTile.qml
   files/PowerChartMarker.qml
+  files/DrawingFailure.qml
 )
 list(APPEND KESTROWAN_APP_LIBRARIES kestrowan_activity)
