@@ -29,6 +29,9 @@ TextEdit {
     }
 
     text: TextLines.selectable(plainText, font, width, maximumLineCount, lineHeight)
+    // Rich text only as a carrier for the line height: TextLines.selectable
+    // HTML-escapes every character of plainText in C++, so markup in a reply
+    // shows as written (tst_widget_rules, selectableTextIsNeverMarkup).
     textFormat: TextEdit.RichText
     readOnly: true
     selectByMouse: true
