@@ -85,9 +85,8 @@ public:
             y = 0;
         }
         const std::int64_t end = std::min(y1, bottom);
-        while (y < end) {
-            const std::int64_t row = y / fullCell;
-            const std::int64_t rowEnd = std::min((row + 1) * fullCell, end);
+        for (std::int64_t row = y >> cellShift; y < end; ++row) {
+            const std::int64_t rowEnd = std::min((row + 1) << cellShift, end);
             std::uint32_t *cells = m_cells + static_cast<std::size_t>(row) * m_width;
             const std::int64_t dy = rowEnd - y;
             const double xNext = std::clamp(x + slope * double(dy), 0.0, lastX);
@@ -132,7 +131,8 @@ public:
         }
     }
 
-    static constexpr std::int64_t fullCell = 4096;
+    static constexpr int cellShift = 12;
+    static constexpr std::int64_t fullCell = std::int64_t(1) << cellShift;
 
 private:
     static std::int64_t snap(double y)
@@ -378,7 +378,8 @@ std::uint64_t mix(std::uint64_t hash, std::int64_t value)
 } // namespace
 
 PieceStroke::PieceStroke(StrokeCells &cells, double width, double miterLimit)
-    : m_cells(cells), m_halfWidth(width / 2), m_limit(miterLimit), m_grid(fineGrid), m_recent(recentPieces)
+    : m_cells(cells), m_halfWidth(width / 2), m_limit(miterLimit), m_grid(fineGrid), m_recent(recentPieces),
+      m_shapes(recentPieces)
 {
     m_tileColumns = (cells.m_pixels.width() >> tileShift) + 1;
     m_tileRows = (cells.m_pixels.height() >> tileShift) + 1;
@@ -408,12 +409,18 @@ void PieceStroke::lineTo(QPointF point)
 
 void PieceStroke::finish()
 {
-    for (RecentPiece &piece : m_recent)
-        drawRepeats(piece);
+    for (std::size_t place = 0; place < m_recent.size(); ++place)
+        drawRepeats(place);
 }
 
 void PieceStroke::addSegment(QPointF from, QPointF to)
 {
+    // Over full pixels, neither the piece nor its repeats would change any:
+    // that is the common case once random jumps have filled the box, and it
+    // costs no look-up in the table.
+    if (covered(std::min(from.x(), to.x()) - m_halfWidth, std::min(from.y(), to.y()) - m_halfWidth,
+                std::max(from.x(), to.x()) + m_halfWidth, std::max(from.y(), to.y()) + m_halfWidth))
+        return;
     // The same rectangle whichever way the step runs.
     std::int64_t a[2] = {onGrid(from.x(), m_grid), onGrid(from.y(), m_grid)};
     std::int64_t b[2] = {onGrid(to.x(), m_grid), onGrid(to.y(), m_grid)};
@@ -429,6 +436,9 @@ void PieceStroke::addJoin(QPointF vertex, QPointF in, QPointF out)
     const double along = in.x() * out.x() + in.y() * out.y();
     if (std::fabs(turn) < 1e-12 && along > 0)
         return; // straight on: the rectangles meet
+    const double reach = m_limit + m_halfWidth; // (the wedge lies within it)
+    if (covered(vertex.x() - reach, vertex.y() - reach, vertex.x() + reach, vertex.y() + reach))
+        return;
     // Directions to 1/4096 (1/256 on the coarse grid) of a radian or so.
     const double angles = 256 * m_grid;
     const std::uint64_t hash = mix(mix(mix(mix(mix(mix(2, onGrid(vertex.x(), m_grid)), onGrid(vertex.y(), m_grid)),
@@ -516,31 +526,36 @@ void PieceStroke::drawJoin(QPointF vertex, QPointF in, QPointF out, std::int64_t
 bool PieceStroke::remember(std::uint64_t hash, bool join, std::array<QPointF, 3> geometry)
 {
     hash |= 1; // 0 marks an empty place
-    RecentPiece &place = m_recent[hash & (recentPieces - 1)];
+    const std::size_t index = hash & (recentPieces - 1);
+    RecentPiece &place = m_recent[index];
     if (place.hash == hash) {
-        ++place.repeats;
+        if (place.repeats++ == 0) {
+            RepeatedShape &shape = m_shapes[index];
+            shape.join = join;
+            for (std::size_t i = 0; i < geometry.size(); ++i) {
+                shape.geometry[2 * i] = static_cast<float>(geometry[i].x());
+                shape.geometry[2 * i + 1] = static_cast<float>(geometry[i].y());
+            }
+        }
         return true;
     }
-    drawRepeats(place);
+    drawRepeats(index);
     place.hash = hash;
-    place.join = join;
-    for (std::size_t i = 0; i < geometry.size(); ++i) {
-        place.geometry[2 * i] = static_cast<float>(geometry[i].x());
-        place.geometry[2 * i + 1] = static_cast<float>(geometry[i].y());
-    }
     return false;
 }
 
-void PieceStroke::drawRepeats(RecentPiece &piece)
+void PieceStroke::drawRepeats(std::size_t place)
 {
+    RecentPiece &piece = m_recent[place];
     if (piece.repeats == 0)
         return;
     // A piece drawn this many times over covers every pixel it touches by a
     // 65,536th or more fully; more weight changes no pixel.
     const std::int64_t weight = std::min<std::int64_t>(piece.repeats, 1 << 16);
     piece.repeats = 0;
-    const float *g = piece.geometry;
-    if (piece.join)
+    const RepeatedShape &shape = m_shapes[place];
+    const float *g = shape.geometry;
+    if (shape.join)
         drawJoin(QPointF(g[0], g[1]), QPointF(g[2], g[3]), QPointF(g[4], g[5]), weight);
     else
         drawSegment(QPointF(g[0], g[1]), QPointF(g[2], g[3]), weight);

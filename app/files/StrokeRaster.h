@@ -88,6 +88,10 @@ private:
     struct RecentPiece {
         std::uint64_t hash = 0; // 0: an empty place
         std::uint32_t repeats = 0; // since the piece was last added
+    };
+    // Where a repeated piece lies, taken at its first repeat: apart from the
+    // hashes, so that a track without repeats never touches it.
+    struct RepeatedShape {
         bool join = false;
         float geometry[6] = {}; // a step's two ends; a turn's vertex and its two directions
     };
@@ -99,7 +103,7 @@ private:
     // Counts a repeat of a recent piece and is true; otherwise remembers the
     // piece, to be drawn by the caller, in place of the one it displaces.
     bool remember(std::uint64_t hash, bool join, std::array<QPointF, 3> geometry);
-    void drawRepeats(RecentPiece &piece);
+    void drawRepeats(std::size_t place);
     // Whether every pixel a piece within these bounds could change is full.
     bool covered(double left, double top, double right, double bottom);
     void addConvex(std::span<const QPointF> polygon, std::int64_t weight);
@@ -113,6 +117,7 @@ private:
     QPointF m_direction;
     bool m_hasDirection = false;
     std::vector<RecentPiece> m_recent;
+    std::vector<RepeatedShape> m_shapes; // beside m_recent
     // Per tile of 8 × 8 pixels, summed: how many tiles up to it are not full.
     std::vector<std::int32_t> m_notFull;
     int m_tileColumns = 0;
