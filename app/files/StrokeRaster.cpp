@@ -379,7 +379,7 @@ std::uint64_t mix(std::uint64_t hash, std::int64_t value)
 
 PieceStroke::PieceStroke(StrokeCells &cells, double width, double miterLimit)
     : m_cells(cells), m_halfWidth(width / 2), m_limit(miterLimit), m_grid(fineGrid), m_recent(recentPieces),
-      m_shapes(recentPieces)
+      m_shapes(std::make_unique_for_overwrite<RepeatedShape[]>(recentPieces))
 {
     m_tileColumns = (cells.m_pixels.width() >> tileShift) + 1;
     m_tileRows = (cells.m_pixels.height() >> tileShift) + 1;

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <stop_token>
 #include <vector>
@@ -29,12 +30,12 @@ public:
     explicit StrokeCells(QSize pixels);
 
     bool isNull() const { return !m_cells; }
+    QSize pixels() const { return m_pixels; }
 
     // How many strokes may lie on one pixel of these cells; past it, the sums
     // that give the coverage would overflow. A vertex of a stroked polyline
     // adds at most two (its step and its turn).
     static constexpr std::int64_t maxWinding = 1 << 18;
-    QSize pixels() const { return m_pixels; }
 
     // Adds the stroke of a polyline in device pixels as QPainter strokes it
     // antialiased with a pen of `width` pixels, flat caps and mitred joins
@@ -90,10 +91,11 @@ private:
         std::uint32_t repeats = 0; // since the piece was last added
     };
     // Where a repeated piece lies, taken at its first repeat: apart from the
-    // hashes, so that a track without repeats never touches it.
+    // hashes and left uninitialised, so that a track without repeats never
+    // touches its memory.
     struct RepeatedShape {
-        bool join = false;
-        float geometry[6] = {}; // a step's two ends; a turn's vertex and its two directions
+        bool join;
+        float geometry[6]; // a step's two ends; a turn's vertex and its two directions
     };
 
     void addSegment(QPointF from, QPointF to);
@@ -117,7 +119,7 @@ private:
     QPointF m_direction;
     bool m_hasDirection = false;
     std::vector<RecentPiece> m_recent;
-    std::vector<RepeatedShape> m_shapes; // beside m_recent
+    std::unique_ptr<RepeatedShape[]> m_shapes; // beside m_recent
     // Per tile of 8 × 8 pixels, summed: how many tiles up to it are not full.
     std::vector<std::int32_t> m_notFull;
     int m_tileColumns = 0;
