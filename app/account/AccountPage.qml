@@ -56,8 +56,8 @@ Item {
         Column {
             id: column
             width: scroller.width
-            padding: 24
-            spacing: 16
+            padding: Theme.px(24)
+            spacing: Theme.px(16)
             readonly property real innerWidth: width - 2 * padding
 
             // The sign-in form.
@@ -72,15 +72,15 @@ Item {
             Column {
                 objectName: "signInForm"
                 visible: !account.signedIn
-                width: Math.min(480, column.innerWidth)
-                spacing: 12
+                width: Math.min(Theme.px(480), column.innerWidth)
+                spacing: Theme.px(12)
 
                 Label {
                     objectName: "emailLabel"
                     width: parent.width
                     text: "Электронная почта"
                     textFormat: Text.PlainText
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.px(13)
                     font.weight: 800
                     color: Theme.ink
                     Accessible.ignored: true
@@ -105,9 +105,9 @@ Item {
                     visible: account.codeSent
                     text: "Код отправлен на " + account.sentEmail + ". Он действует 10 минут."
                     textFormat: Text.PlainText
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.px(15)
                     lineHeightMode: Text.FixedHeight
-                    lineHeight: 15 * 1.4
+                    lineHeight: Theme.fine(15 * 1.4)
                     color: Theme.ink
                     wrapMode: Text.Wrap
                     Accessible.name: text
@@ -119,7 +119,7 @@ Item {
                     visible: account.codeSent
                     text: "Код из письма"
                     textFormat: Text.PlainText
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.px(13)
                     font.weight: 800
                     color: Theme.ink
                     Accessible.ignored: true
@@ -169,10 +169,10 @@ Item {
                     visible: account.hasError
                     text: account.errorMessage
                     textFormat: Text.PlainText
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.px(15)
                     font.weight: 800
                     lineHeightMode: Text.FixedHeight
-                    lineHeight: 15 * 1.4
+                    lineHeight: Theme.fine(15 * 1.4)
                     color: Theme.ink
                     wrapMode: Text.Wrap
                     Accessible.name: text
@@ -193,7 +193,7 @@ Item {
                 objectName: "accountButtons"
                 width: column.innerWidth
                 visible: account.signedIn
-                spacing: 12
+                spacing: Theme.px(12)
 
                 Button {
                     objectName: "profileButton"
@@ -237,7 +237,7 @@ Item {
                 text: "МОИ ЗАЯВКИ"
                 textFormat: Text.PlainText
                 font.family: Theme.displayFont
-                font.pixelSize: 30
+                font.pixelSize: Theme.px(30)
                 font.weight: Font.Bold
                 color: Theme.ink
                 Accessible.name: text
@@ -247,7 +247,7 @@ Item {
             ProgressBar {
                 objectName: "busyBar"
                 width: column.innerWidth
-                height: 4
+                height: Theme.px(4)
                 visible: account.signedIn && account.busy
                 indeterminate: true
                 Accessible.name: "Загрузка"
@@ -267,8 +267,8 @@ Item {
                 visible: account.signedIn && account.showsEmptyText
                 text: "Пока нет заявок на гонки."
                 textFormat: Text.PlainText
-                font.pixelSize: 15
-                color: Theme.inkAlpha(0.7)
+                font.pixelSize: Theme.px(15)
+                color: Theme.secondaryText
                 wrapMode: Text.Wrap
                 Accessible.name: text
                 Accessible.role: Accessible.StaticText

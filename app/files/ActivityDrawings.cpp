@@ -38,6 +38,15 @@ void WorkerPicture::itemChange(ItemChange change, const ItemChangeData &value)
         drawAgain();
 }
 
+void WorkerPicture::setZoom(qreal zoom)
+{
+    if (zoom <= 0 || qFuzzyCompare(zoom, m_zoom))
+        return;
+    m_zoom = zoom;
+    emit zoomChanged();
+    drawAgain();
+}
+
 void WorkerPicture::drawAgain()
 {
     setReady(false);
@@ -60,8 +69,9 @@ void WorkerPicture::startDrawing()
         return;
     }
     m_drawing = true;
+    const qreal zoom = m_zoom;
     auto *watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher] {
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, zoom] {
         watcher->deleteLater();
         m_drawing = false;
         if (m_drawPending) {
@@ -69,11 +79,15 @@ void WorkerPicture::startDrawing()
             return;
         }
         m_image = watcher->result();
+        m_imageZoom = zoom;
         m_imageChanged = true;
         update();
         setReady(true);
     });
-    watcher->setFuture(QtConcurrent::run(drawing(), size(), window()->effectiveDevicePixelRatio()));
+    // The painters work in the units of the look at 100 %: a zoomed picture is
+    // the same drawing on a smaller canvas at a higher pixel ratio, which gives
+    // the item's full number of pixels with lines and text grown by the zoom.
+    watcher->setFuture(QtConcurrent::run(drawing(), size() / zoom, window()->effectiveDevicePixelRatio() * zoom));
 }
 
 void WorkerPicture::setReady(bool ready)
@@ -102,7 +116,7 @@ QSGNode *WorkerPicture::updatePaintNode(QSGNode *node, UpdatePaintNodeData *)
         m_imageChanged = false;
     }
     // Shown at the size it was drawn for; a new size draws it again.
-    textureNode->setRect(QRectF(QPointF(0, 0), m_image.deviceIndependentSize()));
+    textureNode->setRect(QRectF(QPointF(0, 0), m_image.deviceIndependentSize() * m_imageZoom));
     return textureNode;
 }
 

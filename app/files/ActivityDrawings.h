@@ -22,14 +22,20 @@ class WorkerPicture : public QQuickItem {
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
+    // The window's zoom: the drawing's lines, margins and label grow with the
+    // rest of the window, and the picture is drawn again at the new size.
+    Q_PROPERTY(qreal zoom READ zoom WRITE setZoom NOTIFY zoomChanged)
 
 public:
     explicit WorkerPicture(QQuickItem *parent = nullptr);
 
     bool ready() const { return m_ready; }
+    qreal zoom() const { return m_zoom; }
+    void setZoom(qreal zoom);
 
 signals:
     void readyChanged();
+    void zoomChanged();
 
 protected:
     // The drawing of the current inputs; runs on a worker, so it holds copies.
@@ -46,6 +52,8 @@ private:
     void setReady(bool ready);
 
     QImage m_image;
+    qreal m_imageZoom = 1;  // the zoom m_image was drawn at
+    qreal m_zoom = 1;
     bool m_imageChanged = false;
     bool m_drawing = false;
     bool m_drawPending = false;

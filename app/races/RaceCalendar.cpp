@@ -1,6 +1,7 @@
 #include "RaceCalendar.h"
 
 #include "ContentList.h"
+#include "RaceContent.h"
 #include "ServiceContract.h"
 
 using namespace Qt::StringLiterals;
@@ -75,6 +76,11 @@ QString Races::searchKey()
 QString Races::participantsPath(const QString &identifier)
 {
     return contract::eventParticipantsPath(identifier);
+}
+
+QString Races::descriptionHtml(const QString &text, qreal lineHeight)
+{
+    return kestrowan::descriptionHtml(text, lineHeight);
 }
 
 } // namespace kestrowan

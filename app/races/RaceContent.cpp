@@ -125,11 +125,6 @@ QVariantMap toVariant(const RaceContent &content)
             {u"heading"_s, block.heading.value_or(QString())},
             {u"hasText"_s, block.text.has_value()},
             {u"text"_s, block.text.value_or(QString())},
-            // Selectable text takes its line height from rich text only: 1.5 times
-            // the 17-unit size, fixed (a percentage would scale the font's own
-            // line spacing).
-            {u"textHtml"_s, u"<div style=\"line-height: 25.5px; -qt-line-height-type: fixed; white-space: pre-wrap\">"_s
-                                + block.text.value_or(QString()).toHtmlEscaped() + u"</div>"_s},
             {u"bullets"_s, block.bullets},
         });
     }
@@ -161,5 +156,14 @@ namespace {
      }});
 
 } // namespace
+
+// Fixed rather than a percentage: a percentage would scale the font's own line
+// spacing, not its size.
+QString descriptionHtml(const QString &text, qreal lineHeight)
+{
+    return u"<div style=\"line-height: %1px; -qt-line-height-type: fixed; white-space: pre-wrap\">"_s.arg(
+               QString::number(lineHeight, 'f', 2))
+        + text.toHtmlEscaped() + u"</div>"_s;
+}
 
 } // namespace kestrowan

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import KestrowanStyle
 import Kestrowan
 
@@ -20,46 +19,52 @@ Item {
         api: racer.api
         kind: "racer"
         identifier: racer.identifier
-        contentComponent: ColumnLayout {
+        contentComponent: Item {
             id: body
             readonly property var content: frame.view.content
-            spacing: 16
-
-            PageTitle {
-                Layout.fillWidth: true
-                Layout.topMargin: 24
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
-                title: body.content.title
-                subtitle: body.content.subtitle
-            }
-
-            Label {
-                objectName: "racerBio"
-                Layout.fillWidth: true
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
-                visible: body.content.hasBio
-                text: body.content.bio
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                maximumLineCount: 4
-                elide: Text.ElideRight
-                font.pixelSize: 16
-                lineHeightMode: Text.FixedHeight
-                lineHeight: 16 * 1.4
-                color: Theme.ink
-            }
 
             ContentListView {
                 objectName: "racerResultList"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                sideMargin: 24
+                anchors.fill: parent
+                above: heading
+                sideMargin: Theme.px(24)
                 api: racer.api
                 path: Results.racerResultsPath(racer.identifier)
                 itemsKey: Results.resultsKey
                 rowKind: "racerResult"
+            }
+
+            // Scrolls with the results: see ContentListView's `above`.
+            Column {
+                id: heading
+                property Flickable scrollingList
+                x: Theme.px(24)
+                z: 1
+                width: body.width - 2 * Theme.px(24)
+                topPadding: Theme.px(24)
+                bottomPadding: Theme.px(16)
+                spacing: Theme.px(16)
+
+                PageTitle {
+                    width: parent.width
+                    title: body.content.title
+                    subtitle: body.content.subtitle
+                }
+
+                Label {
+                    objectName: "racerBio"
+                    width: parent.width
+                    visible: body.content.hasBio
+                    text: body.content.bio
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 4
+                    elide: Text.ElideRight
+                    font.pixelSize: Theme.px(16)
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: Theme.fine(16 * 1.4)
+                    color: Theme.ink
+                }
             }
         }
     }

@@ -117,12 +117,18 @@ void FilesWindowTest::figuresAndDrawings_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("mode");
-    QTest::newRow("files-empty-wide-light") << QString() << 1240 << 1;
-    QTest::newRow("files-empty-narrow-dark") << QString() << 700 << 2;
-    QTest::newRow("files-gpx-segments-wide-light") << segmentsGpx << 1240 << 1;
-    QTest::newRow("files-gpx-segments-narrow-dark") << segmentsGpx << 700 << 2;
-    QTest::newRow("files-fit-power-wide-dark") << powerFit << 1240 << 2;
-    QTest::newRow("files-fit-power-narrow-light") << powerFit << 700 << 1;
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("files-empty-wide-light") << QString() << 1240 << 1 << 100;
+    QTest::newRow("files-empty-narrow-dark") << QString() << 700 << 2 << 100;
+    QTest::newRow("files-gpx-segments-wide-light") << segmentsGpx << 1240 << 1 << 100;
+    QTest::newRow("files-gpx-segments-narrow-dark") << segmentsGpx << 700 << 2 << 100;
+    QTest::newRow("files-fit-power-wide-dark") << powerFit << 1240 << 2 << 100;
+    QTest::newRow("files-fit-power-narrow-light") << powerFit << 700 << 1 << 100;
+    // The smallest window at 200 %: the pictures drawn again at twice the size.
+    QTest::newRow("files-empty-zoom200-dark") << QString() << 680 << 2 << 200;
+    QTest::newRow("files-gpx-segments-zoom200-light") << segmentsGpx << 680 << 1 << 200;
+    QTest::newRow("files-fit-power-zoom200-dark") << powerFit << 680 << 2 << 200;
+    QTest::newRow("files-fit-power-zoom200-light") << powerFit << 680 << 1 << 200;
 }
 
 void FilesWindowTest::figuresAndDrawings()
@@ -130,8 +136,11 @@ void FilesWindowTest::figuresAndDrawings()
     QFETCH(QString, file);
     QFETCH(int, width);
     QFETCH(int, mode);
+    QFETCH(int, zoom);
     AppWindowHarness app;
-    QVERIFY(app.resize(width, 820));
+    const int height = zoom == 100 ? 820 : 560;
+    QVERIFY(app.resize(width, height));
+    QVERIFY(app.setZoom(zoom));
     app.setThemeMode(mode);
     showFilesSection(app);
     QVERIFY(app.findText(u"ОТКРЫТЬ FIT / GPX"_s));
@@ -171,7 +180,7 @@ void FilesWindowTest::figuresAndDrawings()
         }
     }
     const QString path = app.screenshot(QString::fromLatin1(QTest::currentDataTag()));
-    QCOMPARE(QImage(path).size(), QSize(width, 820));
+    QCOMPARE(QImage(path).size(), QSize(width, height));
 }
 
 void FilesWindowTest::previousFileStaysWhileAnotherIsRead()

@@ -338,7 +338,8 @@ void RaceContentTest::descriptionTextIsNeverMarkup()
         parsed(R"({"description": [{"text": "<b>Старт</b> & <a href=\"x\">финиш</a>\nвторая строка"}]})"), u"7"_s));
     const QVariantMap block = content.value(u"description"_s).toList().at(0).toMap();
     QVERIFY(block.value(u"hasText"_s).toBool());
-    const QString html = block.value(u"textHtml"_s).toString();
+    const QString html = descriptionHtml(block.value(u"text"_s).toString(), 25.5);
+    QVERIFY2(html.contains(u"line-height: 25.50px"_s), qPrintable(html));
     QVERIFY2(html.contains(u"&lt;b&gt;Старт&lt;/b&gt; &amp; &lt;a href=&quot;x&quot;&gt;финиш&lt;/a&gt;\nвторая строка"_s),
              qPrintable(html));
     QVERIFY(!html.contains(u"<b>"_s));

@@ -106,18 +106,24 @@ QQuickItem *AppWindowHarness::find(const QString &objectName, QQuickItem *below)
 void AppWindowHarness::addLookRows()
 {
     QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
     QTest::addColumn<int>("theme");
-    QTest::newRow("wide-light") << 1240 << 1;
-    QTest::newRow("wide-dark") << 1240 << 2;
-    QTest::newRow("narrow-light") << 700 << 1;
-    QTest::newRow("narrow-dark") << 700 << 2;
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("wide-light") << 1240 << 820 << 1 << 100;
+    QTest::newRow("wide-dark") << 1240 << 820 << 2 << 100;
+    QTest::newRow("narrow-light") << 700 << 820 << 1 << 100;
+    QTest::newRow("narrow-dark") << 700 << 820 << 2 << 100;
+    QTest::newRow("zoom200-light") << 680 << 560 << 1 << 200;
+    QTest::newRow("zoom200-dark") << 680 << 560 << 2 << 200;
 }
 
 bool AppWindowHarness::applyLook()
 {
     QFETCH(int, width);
+    QFETCH(int, height);
     QFETCH(int, theme);
-    if (!resize(width, 820))
+    QFETCH(int, zoom);
+    if (!resize(width, height) || !setZoom(zoom))
         return false;
     setThemeMode(theme);
     return true;
@@ -205,6 +211,18 @@ void AppWindowHarness::setThemeMode(int mode)
 {
     appState()->setProperty("themeMode", mode);
     settle(400);
+}
+
+bool AppWindowHarness::setZoom(int percent)
+{
+    QObject *state = appState();
+    QMetaObject::invokeMethod(state, "resetZoom");
+    for (int step = 0; step < 10 && state->property("zoom").toInt() < percent; ++step)
+        QMetaObject::invokeMethod(state, "zoomIn");
+    for (int step = 0; step < 10 && state->property("zoom").toInt() > percent; ++step)
+        QMetaObject::invokeMethod(state, "zoomOut");
+    settle(300);
+    return state->property("zoom").toInt() == percent;
 }
 
 QImage AppWindowHarness::grab() const

@@ -65,6 +65,10 @@ public:
     // Sets the theme mode through the root's state (0 system, 1 light, 2 dark) and
     // waits for the colour animation to finish.
     void setThemeMode(int mode);
+    // Zooms the window to one of its steps (in percent) through the root's state,
+    // as the shortcuts do, and lets the new sizes settle. False for a value that
+    // is not a step.
+    bool setZoom(int percent);
 
     QImage grab() const;
     // The colour at a point of an item, in window pixels.
@@ -77,12 +81,14 @@ public:
     // Lets animations and pending events finish.
     static void settle(int milliseconds = 350);
 
-    // The looks a screen is photographed in, wide (1240) and narrow (700), light
-    // (theme mode 1) and dark (2): the columns "width" and "theme" and a row for
-    // each, tagged "wide-light", "wide-dark", "narrow-light", "narrow-dark".
+    // The looks a screen is photographed in, wide (1240) and narrow (700) at
+    // 820 high and 100 %, and the smallest window (680 × 560) at 200 %, each
+    // light (theme mode 1) and dark (2): the columns "width", "height", "theme"
+    // and "zoom" and a row for each, tagged "wide-light", "wide-dark",
+    // "narrow-light", "narrow-dark", "zoom200-light", "zoom200-dark".
     static void addLookRows();
-    // Gives the window the look of the current row of that table: its width
-    // (820 high) and theme mode. False if the window did not take the size.
+    // Gives the window the look of the current row of that table: its size,
+    // theme mode and zoom. False if the window did not take them.
     bool applyLook();
 
 private:
