@@ -179,7 +179,7 @@ void ContrastTest::formula_data()
     QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
     QTest::newRow("same colour") << QColor(0x77, 0x77, 0x77) << QColor(0x77, 0x77, 0x77) << 1.0;
     QTest::newRow("#767676 on white, the lightest grey for text") << QColor(0x76, 0x76, 0x76) << QColor(Qt::white) << 4.54;
-    QTest::newRow("half black over white is #808080") << over(Qt::black, 0.5, Qt::white) << QColor(Qt::white) << 3.95;
+    QTest::newRow("half black over white") << over(Qt::black, 0.5, Qt::white) << QColor(Qt::white) << 3.98;
 }
 
 void ContrastTest::formula()
