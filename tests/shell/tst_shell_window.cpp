@@ -7,6 +7,7 @@
 #include <QTest>
 
 using kestrowan::testing::AppWindowHarness;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -27,12 +28,11 @@ bool shown(AppWindowHarness &app, const char *name)
     return app.findVisible(QString::fromLatin1(name)) != nullptr;
 }
 
-// Every item below `item` that has a font, with the font's pixel size.
+// Every item below `item` that draws text, with its font's pixel size.
 void collectFonts(QQuickItem *item, QList<QPair<QQuickItem *, int>> &fonts)
 {
-    const QVariant font = item->property("font");
-    if (font.isValid() && font.canConvert<QFont>())
-        fonts << qMakePair(item, font.value<QFont>().pixelSize());
+    if (item->inherits("QQuickText") || item->inherits("QQuickTextEdit") || item->inherits("QQuickTextInput"))
+        fonts << qMakePair(item, item->property("font").value<QFont>().pixelSize());
     for (QQuickItem *child : item->childItems())
         collectFonts(child, fonts);
 }
@@ -267,25 +267,25 @@ void ShellWindowTest::zoomByKeysAndMenu()
         return texts;
     };
 
-    QTest::keyClick(app.window(), Qt::Key_Equal, Qt::ControlModifier);
+    app.press(QKeySequence(u"Ctrl+="_s));
     QCOMPARE(state->property("zoom").toInt(), 110);
     QTRY_COMPARE(snackText(), QStringList{QStringLiteral("Масштаб 110 %")});
     // The keypad's plus.
-    QTest::keyClick(app.window(), Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    app.press(QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Plus));
     QCOMPARE(state->property("zoom").toInt(), 125);
     // A newer notice replaces the last one.
     QTRY_COMPARE(snackText(), QStringList{QStringLiteral("Масштаб 125 %")});
-    QTest::keyClick(app.window(), Qt::Key_Minus, Qt::ControlModifier);
+    app.press(QKeySequence(u"Ctrl+-"_s));
     QCOMPARE(state->property("zoom").toInt(), 110);
-    QTest::keyClick(app.window(), Qt::Key_0, Qt::ControlModifier);
+    app.press(QKeySequence(u"Ctrl+0"_s));
     QCOMPARE(state->property("zoom").toInt(), 100);
     QTRY_COMPARE(snackText(), QStringList{QStringLiteral("Масштаб 100 %")});
     for (int step = 0; step < 3; ++step)
-        QTest::keyClick(app.window(), Qt::Key_Minus, Qt::ControlModifier);
+        app.press(QKeySequence(u"Ctrl+-"_s));
     QCOMPARE(state->property("zoom").toInt(), 80);
     // The end of the range says so again.
     QTRY_COMPARE(snackText(), QStringList{QStringLiteral("Масштаб 80 %")});
-    QTest::keyClick(app.window(), Qt::Key_0, Qt::ControlModifier);
+    app.press(QKeySequence(u"Ctrl+0"_s));
 
     // The theme menu offers the same steps, with their shortcuts.
     const auto choose = [&app](const char *name) {
@@ -347,8 +347,8 @@ void ShellWindowTest::zoomScalesTypeAndLines()
 {
     AppWindowHarness app;
     for (int section = 1; section <= 5; ++section)
-        QTest::keyClick(app.window(), Qt::Key(Qt::Key_0 + section), Qt::ControlModifier);
-    QTest::keyClick(app.window(), Qt::Key_1, Qt::ControlModifier);
+        app.press(QKeySequence(u"Ctrl+%1"_s.arg(section)));
+    app.press(QKeySequence(u"Ctrl+1"_s));
     AppWindowHarness::settle();
     QList<QPair<QQuickItem *, int>> before;
     collectFonts(app.window()->contentItem(), before);

@@ -23,6 +23,17 @@ T.ComboBox {
     font.pixelSize: Theme.px(15)
     font.weight: 700
     opacity: enabled ? 1 : 0.38
+
+    // The widest entry is measured when the drop-down is made; a new zoom
+    // measures it again at the new size (once the font has followed).
+    function measureEntries() {
+        implicitContentWidthPolicy = T.ComboBox.ContentItemImplicitWidth
+        implicitContentWidthPolicy = T.ComboBox.WidestText
+    }
+    Connections {
+        target: Theme
+        function onZoomChanged() { Qt.callLater(control.measureEntries) }
+    }
     onActiveFocusChanged: if (activeFocus) KeyboardFocus.reveal(control)
 
     // Enter opens the list as Space does; inside the open list it chooses.

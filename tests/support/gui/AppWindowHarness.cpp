@@ -207,6 +207,23 @@ void AppWindowHarness::key(Qt::Key key)
     QTest::keyClick(m_window, key);
 }
 
+void AppWindowHarness::activate()
+{
+    if (QGuiApplication::focusWindow() == m_window)
+        return;
+    m_window->requestActivate();
+    if (!QTest::qWaitForWindowActive(m_window))
+        qWarning("the main window did not become active");
+}
+
+void AppWindowHarness::press(const QKeySequence &sequence)
+{
+    activate();
+    const QKeyCombination combination = sequence[0];
+    QTest::keyClick(m_window, combination.key(), combination.keyboardModifiers());
+    settle(100);
+}
+
 void AppWindowHarness::setThemeMode(int mode)
 {
     appState()->setProperty("themeMode", mode);
@@ -216,11 +233,15 @@ void AppWindowHarness::setThemeMode(int mode)
 bool AppWindowHarness::setZoom(int percent)
 {
     QObject *state = appState();
-    QMetaObject::invokeMethod(state, "resetZoom");
+    if (state->property("zoom").toInt() == percent)
+        return true;
     for (int step = 0; step < 10 && state->property("zoom").toInt() < percent; ++step)
         QMetaObject::invokeMethod(state, "zoomIn");
     for (int step = 0; step < 10 && state->property("zoom").toInt() > percent; ++step)
         QMetaObject::invokeMethod(state, "zoomOut");
+    // The snack bar that tells the new zoom goes after two seconds; screenshots
+    // should show the screen, not the notice.
+    QTest::qWaitFor([this] { return !findVisible(QStringLiteral("snackBarText")); }, 5000);
     settle(300);
     return state->property("zoom").toInt() == percent;
 }

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QKeySequence>
 #include <QList>
 #include <QPointF>
 #include <QQmlApplicationEngine>
@@ -61,13 +62,17 @@ public:
     // Key presses for each character of `text` into the focused item.
     void type(const QString &text);
     void key(Qt::Key key);
+    // Makes the window the active one, as window shortcuts need.
+    void activate();
+    // A key combination pressed in the active window, and a moment to act on it.
+    void press(const QKeySequence &sequence);
 
     // Sets the theme mode through the root's state (0 system, 1 light, 2 dark) and
     // waits for the colour animation to finish.
     void setThemeMode(int mode);
     // Zooms the window to one of its steps (in percent) through the root's state,
-    // as the shortcuts do, and lets the new sizes settle. False for a value that
-    // is not a step.
+    // as the shortcuts do, and waits until the new sizes have settled and the
+    // snack bar telling the zoom has gone. False for a value that is not a step.
     bool setZoom(int percent);
 
     QImage grab() const;
