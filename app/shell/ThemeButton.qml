@@ -87,7 +87,7 @@ ToolButton {
                 contentItem: Row {
                     spacing: Theme.px(24)
                     Label {
-                        id: zoomLabel
+                        anchors.verticalCenter: parent.verticalCenter
                         textFormat: Text.PlainText
                         text: zoomItem.text
                         font: zoomItem.font
@@ -98,7 +98,7 @@ ToolButton {
                         text: zoomItem.modelData.shortcut
                         font.pixelSize: Theme.px(14)
                         color: Theme.ink
-                        anchors.baseline: zoomLabel.baseline
+                        anchors.verticalCenter: parent.verticalCenter
                     }
                 }
             }
