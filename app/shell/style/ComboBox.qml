@@ -25,14 +25,18 @@ T.ComboBox {
     opacity: enabled ? 1 : 0.38
 
     // The widest entry is measured when the drop-down is made; a new zoom
-    // measures it again at the new size (once the font has followed).
-    function measureEntries() {
-        implicitContentWidthPolicy = T.ComboBox.ContentItemImplicitWidth
-        implicitContentWidthPolicy = T.ComboBox.WidestText
+    // measures it again at the new size, once the font has followed.
+    Timer {
+        id: measureEntries
+        interval: 0
+        onTriggered: {
+            control.implicitContentWidthPolicy = T.ComboBox.ContentItemImplicitWidth
+            control.implicitContentWidthPolicy = T.ComboBox.WidestText
+        }
     }
     Connections {
         target: Theme
-        function onZoomChanged() { Qt.callLater(control.measureEntries) }
+        function onZoomChanged() { measureEntries.restart() }
     }
     onActiveFocusChanged: if (activeFocus) KeyboardFocus.reveal(control)
 
