@@ -241,9 +241,9 @@ bool AppWindowHarness::setZoom(int percent)
         QMetaObject::invokeMethod(state, "zoomOut");
     // The snack bar that tells the new zoom goes after two seconds; screenshots
     // should show the screen, not the notice.
-    QTest::qWaitFor([this] { return !findVisible(QStringLiteral("snackBarText")); }, 5000);
+    const bool noticeGone = QTest::qWaitFor([this] { return !findVisible(QStringLiteral("snackBarText")); }, 5000);
     settle(300);
-    return state->property("zoom").toInt() == percent;
+    return noticeGone && state->property("zoom").toInt() == percent;
 }
 
 QImage AppWindowHarness::grab() const
