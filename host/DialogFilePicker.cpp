@@ -3,6 +3,7 @@
 #include <QCoroSignal>
 #include <QFileDialog>
 #include <QPointer>
+#include <QWindow>
 
 namespace kestrowan {
 
@@ -14,6 +15,14 @@ QCoro::Task<std::optional<QString>> DialogFilePicker::pickFile(QString filterLab
     QPointer dialog = new QFileDialog(nullptr, QString(), QString(),
                                       filterLabel + QStringLiteral(" (") + patterns.join(u' ') + u')');
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    // The main window is a Qt Quick window, not a widget, so it becomes the
+    // dialog's transient parent: the dialog is modal to it and stays above
+    // it, and the desktop's own dialog (a sheet on macOS) attaches to it.
+    if (m_window) {
+        dialog->winId();
+        dialog->windowHandle()->setTransientParent(m_window);
+    }
+    dialog->setWindowModality(Qt::WindowModal);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->open();

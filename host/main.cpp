@@ -1,4 +1,5 @@
 #include "AppEntry.h"
+#include "CommandLine.h"
 #include "DesktopUrlOpener.h"
 #include "DialogFilePicker.h"
 #include "KeychainSecureStorage.h"
@@ -9,10 +10,35 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
+#include <cstdio>
+
 int main(int argc, char *argv[])
 {
-    // A widgets application: the open-file dialog is the desktop's own.
-    QApplication application(argc, argv);
+    // Read before anything else, so that --help and --version need no
+    // display, and a wrong option opens no window.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const kestrowan::CommandLine command = kestrowan::parseCommandLine(arguments);
+    switch (command.action) {
+    case kestrowan::CommandLine::Action::Help:
+        std::fputs(kestrowan::commandLineUsage().toLocal8Bit().constData(), stdout);
+        return 0;
+    case kestrowan::CommandLine::Action::Version:
+        std::printf("kestrowan %s\n", KESTROWAN_VERSION);
+        return 0;
+    case kestrowan::CommandLine::Action::UsageError:
+        std::fprintf(stderr, "kestrowan: %s\nСправка: kestrowan --help\n", command.error.toLocal8Bit().constData());
+        return 2;
+    case kestrowan::CommandLine::Action::Run:
+        break;
+    }
+
+    // A widgets application: the open-file dialog is the desktop's own. It
+    // gets the program name only: the arguments are ours, and a file named
+    // like one of Qt's own options must not be taken as one.
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrowan"));
     QApplication::setApplicationDisplayName(QStringLiteral("КЕСТРОВАН"));
     // Matches the installed desktop entry, so that docks show its name and icon.
@@ -27,16 +53,15 @@ int main(int argc, char *argv[])
     kestrowan::placeMainWindow(*window);
 
     // Registered in this order: the open-file dialog, the secure store, the URL opener.
-    kestrowan::platform::registerFilePicker(std::make_unique<kestrowan::DialogFilePicker>());
+    kestrowan::platform::registerFilePicker(std::make_unique<kestrowan::DialogFilePicker>(window));
     kestrowan::platform::registerSecureStorage(std::make_unique<kestrowan::KeychainSecureStorage>());
     kestrowan::platform::registerUrlOpener(std::make_unique<kestrowan::DesktopUrlOpener>());
 
     window->show();
 
     // `kestrowan FILE` opens that activity file on the files screen.
-    const QStringList arguments = QApplication::arguments();
-    if (arguments.size() > 1) {
-        const QString path = QFileInfo(arguments.at(1)).absoluteFilePath();
+    if (!command.file.isEmpty()) {
+        const QString path = QFileInfo(command.file).absoluteFilePath();
         QMetaObject::invokeMethod(window, "openActivityFile", Q_ARG(QVariant, path));
     }
     const int status = QApplication::exec();

@@ -3,14 +3,14 @@
 # A Qt Test executable registered with CTest. GUI tests run in a real window:
 # ./test runs the whole suite under xvfb-run inside a private D-Bus session, so a
 # test only says that it needs a display (label "gui"). Every test knows where
-# the source tree is, and where screenshots go.
+# the source tree is, and where screenshots go (TestPaths.h).
 function(kestrowan_add_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBRARIES;LABELS" ${ARGN})
   qt_add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBRARIES})
-  target_compile_definitions(${name} PRIVATE
-    KESTROWAN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    KESTROWAN_SCREENSHOT_DIR="${PROJECT_SOURCE_DIR}/build/screenshots")
+  target_link_libraries(${name} PRIVATE Qt6::Test kestrowan_test_paths ${ARG_LIBRARIES})
+  # Qt Test compiles the build folder into every test's main; a fixed value keeps
+  # the object the same in every clone (the tests find their files through TestPaths).
+  set_target_properties(${name} PROPERTIES QT_TESTCASE_BUILDDIR ".")
   add_test(NAME ${name} COMMAND ${name})
   set(labels ${ARG_LABELS})
   if(ARG_GUI)

@@ -31,7 +31,7 @@ Item {
     }
 
     function submitForm() {
-        account.act(account.codeSent ? AccountPageState.Verify : AccountPageState.SendCode)
+        account.submit()
     }
 
     BusyIndicator {
@@ -41,6 +41,29 @@ Item {
         running: visible
         Accessible.name: "Загрузка"
         Accessible.role: Accessible.Indicator
+    }
+
+    // The failure of a next page is shown beside "ЗАГРУЗИТЬ ЕЩЁ", at the end of
+    // the page: scroll there once the panel has taken its place, which is only
+    // known when the column has been laid out again (its height changes).
+    Connections {
+        target: account
+        function onStateChanged() {
+            if (account.nextPageFailed)
+                revealNextPageError.restart()
+        }
+    }
+    Connections {
+        target: scroller
+        function onContentHeightChanged() {
+            if (account.nextPageFailed)
+                revealNextPageError.restart()
+        }
+    }
+    Timer {
+        id: revealNextPageError
+        interval: 0
+        onTriggered: scroller.contentY = Math.max(0, scroller.contentHeight - scroller.height)
     }
 
     Flickable {
@@ -78,6 +101,7 @@ Item {
                 Label {
                     objectName: "emailLabel"
                     width: parent.width
+                    visible: !account.profilePending
                     text: "Электронная почта"
                     textFormat: Text.PlainText
                     font.pixelSize: Theme.px(13)
@@ -89,6 +113,7 @@ Item {
                     id: emailField
                     objectName: "emailField"
                     width: parent.width
+                    visible: !account.profilePending
                     enabled: !account.codeSent && !account.busy
                     text: account.emailText
                     onTextEdited: account.emailText = text
@@ -102,7 +127,7 @@ Item {
                 Label {
                     objectName: "sentToLine"
                     width: parent.width
-                    visible: account.codeSent
+                    visible: account.codeSent && !account.profilePending
                     text: "Код отправлен на " + account.sentEmail + ". Он действует 10 минут."
                     textFormat: Text.PlainText
                     font.pixelSize: Theme.px(15)
@@ -116,7 +141,7 @@ Item {
                 Label {
                     objectName: "codeLabel"
                     width: parent.width
-                    visible: account.codeSent
+                    visible: account.codeSent && !account.profilePending
                     text: "Код из письма"
                     textFormat: Text.PlainText
                     font.pixelSize: Theme.px(13)
@@ -128,7 +153,7 @@ Item {
                     id: codeField
                     objectName: "codeField"
                     width: parent.width
-                    visible: account.codeSent
+                    visible: account.codeSent && !account.profilePending
                     enabled: !account.busy
                     maximumLength: 6
                     text: account.codeText
@@ -139,12 +164,29 @@ Item {
                     Accessible.role: Accessible.EditableText
                 }
 
+                Label {
+                    objectName: "profilePendingLine"
+                    width: parent.width
+                    visible: account.profilePending
+                    text: "Вход выполнен, но профиль не загрузился. Загрузите его ещё раз — новый код не нужен."
+                    textFormat: Text.PlainText
+                    font.pixelSize: Theme.px(15)
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: Theme.fine(15 * 1.4)
+                    color: Theme.ink
+                    wrapMode: Text.Wrap
+                    Accessible.name: text
+                    Accessible.role: Accessible.StaticText
+                }
+
                 Button {
                     objectName: "mainButton"
                     width: parent.width
                     highlighted: true
                     enabled: !account.busy
-                    text: account.busy ? "ПОДОЖДИТЕ…" : account.codeSent ? "ВОЙТИ" : "ПОЛУЧИТЬ КОД"
+                    text: account.busy ? "ПОДОЖДИТЕ…"
+                        : account.profilePending ? "ЗАГРУЗИТЬ ПРОФИЛЬ"
+                        : account.codeSent ? "ВОЙТИ" : "ПОЛУЧИТЬ КОД"
                     onClicked: page.submitForm()
                     Accessible.name: text
                     Accessible.role: Accessible.Button
@@ -152,7 +194,7 @@ Item {
                 Button {
                     objectName: "changeAddressButton"
                     width: parent.width
-                    visible: account.codeSent
+                    visible: account.codeSent && !account.profilePending
                     enabled: !account.busy
                     flat: true
                     text: "Изменить адрес / запросить код заново"
@@ -160,6 +202,19 @@ Item {
                         account.changeAddress()
                         emailField.forceActiveFocus()
                     }
+                    Accessible.name: text
+                    Accessible.role: Accessible.Button
+                }
+                // A session that cannot be used (the profile keeps failing) can
+                // still be given up, and a new sign-in started.
+                Button {
+                    objectName: "pendingSignOutButton"
+                    width: parent.width
+                    visible: account.profilePending
+                    enabled: !account.busy
+                    flat: true
+                    text: "Выйти и войти заново"
+                    onClicked: account.act(AccountPageState.SignOut)
                     Accessible.name: text
                     Accessible.role: Accessible.Button
                 }
@@ -256,7 +311,7 @@ Item {
 
             ErrorPanel {
                 objectName: "accountErrorPanel"
-                visible: account.signedIn && account.hasError
+                visible: account.signedIn && account.hasError && !account.nextPageFailed
                 message: account.errorMessage
                 onRetry: account.act(AccountPageState.Refresh)
             }
@@ -295,6 +350,15 @@ Item {
                         Accessible.role: Accessible.ListItem
                     }
                 }
+            }
+
+            // A next page that did not come: its failure beside the button that
+            // asked for it, and its retry asks for the same page again.
+            ErrorPanel {
+                objectName: "nextPageErrorPanel"
+                visible: account.signedIn && account.nextPageFailed
+                message: account.errorMessage
+                onRetry: account.act(AccountPageState.LoadMore)
             }
 
             Button {

@@ -116,9 +116,22 @@ bool AccountPageState::act(Action action)
         return false;
     m_busy = true;
     m_error.reset();
+    m_failedAction.reset();
     emit stateChanged();
     runAct(action);
     return true;
+}
+
+void AccountPageState::takeSessionState()
+{
+    m_profilePending = !m_user && m_api && m_api->hasSession();
+}
+
+bool AccountPageState::submit()
+{
+    if (profilePending())
+        return act(Action::Refresh);
+    return act(m_codeSent ? Action::Verify : Action::SendCode);
 }
 
 QCoro::Task<> AccountPageState::runAct(Action action)
@@ -148,8 +161,11 @@ QCoro::Task<> AccountPageState::runAct(Action action)
     }
     if (!self)
         co_return;
-    if (failure)
+    if (failure) {
         m_error = kestrowan::errorMessage(failure);
+        m_failedAction = action;
+    }
+    takeSessionState();
     m_busy = false;
     emit stateChanged();
 }
@@ -190,6 +206,7 @@ QCoro::Task<> AccountPageState::runRestore()
         co_return;
     if (failure)
         m_error = kestrowan::errorMessage(failure);
+    takeSessionState();
     m_ready = true;
     emit stateChanged();
 }

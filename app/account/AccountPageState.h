@@ -42,6 +42,12 @@ class AccountPageState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool hasError READ hasError NOTIFY stateChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY stateChanged)
     Q_PROPERTY(bool hasNextPage READ hasNextPage NOTIFY stateChanged)
+    // Signed in at the service (a session is held) but the profile did not load:
+    // the form then offers to load it again rather than a new code.
+    Q_PROPERTY(bool profilePending READ profilePending NOTIFY stateChanged)
+    // The failure shown is that of a next page: the page shows it beside the
+    // "ЗАГРУЗИТЬ ЕЩЁ" button, where the user is looking, instead of at the top.
+    Q_PROPERTY(bool nextPageFailed READ nextPageFailed NOTIFY stateChanged)
 
     // What the signed-in face shows, built from the profile and the registrations.
     Q_PROPERTY(QString title READ title NOTIFY stateChanged)
@@ -81,6 +87,8 @@ public:
     const JsonList &registrations() const { return m_registrations; }
     std::optional<qint64> nextOffset() const { return m_nextOffset; }
     bool hasNextPage() const { return m_nextOffset.has_value(); }
+    bool nextPageFailed() const { return m_error && m_failedAction == Action::LoadMore; }
+    bool profilePending() const { return m_profilePending; }
 
     QString title() const;
     QString subtitle() const;
@@ -93,6 +101,11 @@ public:
     // Starts `action` under the busy guard; false (and nothing happens) while
     // another action runs.
     Q_INVOKABLE bool act(kestrowan::AccountPageState::Action action);
+    // The sign-in form's main action: loads the profile again with the session
+    // held when only the profile is missing (posting the used code again would
+    // fail, and a new code would open a second session), else verifies the code
+    // once one has been sent, else sends one.
+    Q_INVOKABLE bool submit();
     // Back to the address step: the code field is emptied, the address kept.
     Q_INVOKABLE void changeAddress();
     // Loads the stored session and, when there is one, the account; `ready` at the
@@ -121,6 +134,7 @@ private:
     QCoro::Task<> refresh(bool more);
     QCoro::Task<> signOut();
     KestrowanApi &client() const;
+    void takeSessionState();
 
     QPointer<KestrowanApi> m_api;
     QString m_emailText;
@@ -131,10 +145,14 @@ private:
     std::optional<QString> m_sentEmail;
     std::optional<Json> m_user;
     std::optional<QString> m_error;
+    std::optional<Action> m_failedAction; // the action whose failure `m_error` is
     JsonList m_registrations;
     QList<Row> m_rows;
     std::optional<qint64> m_nextOffset;
     bool m_restoreStarted = false;
+    // Taken when an action or the restore ends, so that it does not flicker
+    // while one runs (a verify holds a session before its profile has come).
+    bool m_profilePending = false;
 };
 
 } // namespace kestrowan

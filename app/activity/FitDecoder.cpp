@@ -238,7 +238,7 @@ private:
 
         _definitions = {};
         ++_generation;
-        _lastTimestamp = 0;
+        _lastTimestamp.reset();
         _crc = 0;
         _crcPos = start;
 
@@ -266,10 +266,16 @@ private:
                 advanceCrc(pos);
             const std::uint8_t header = _data[pos++];
             if (header & 0x80) {
-                const std::uint32_t offset = header & 0x1F;
-                std::uint32_t timestamp = (_lastTimestamp & ~0x1Fu) + offset;
-                if (offset < (_lastTimestamp & 0x1Fu))
-                    timestamp += 0x20;
+                // An offset means nothing without a full timestamp before it:
+                // taken from 0 it would date the record to 1989 and stretch
+                // the elapsed time to decades once a full timestamp follows.
+                std::optional<std::uint32_t> timestamp;
+                if (_lastTimestamp) {
+                    const std::uint32_t offset = header & 0x1F;
+                    timestamp = (*_lastTimestamp & ~0x1Fu) + offset;
+                    if (offset < (*_lastTimestamp & 0x1Fu))
+                        *timestamp += 0x20;
+                }
                 pos = decodeData((header >> 5) & 0x03, pos, end, timestamp);
             } else if (header & 0x40) {
                 pos = decodeDefinition(header & 0x0F, (header & 0x20) != 0, pos, end);
@@ -411,7 +417,7 @@ private:
     std::array<Definition, 16> _definitions{};
     std::unique_ptr<DeveloperFields> _developerFields;
     std::uint32_t _generation = 0; // of the chained file being read
-    std::uint32_t _lastTimestamp = 0;
+    std::optional<std::uint32_t> _lastTimestamp; // the reference of compressed timestamps
     std::uint16_t _crc = 0;
     std::size_t _crcPos = 0;
 };

@@ -27,8 +27,9 @@
 // - a record with a compressed-timestamp header has a timestamp: the 5-bit
 //   offset applied to the last full timestamp (field 253) of any earlier
 //   message of the same file, rolling over every 32 s. Before any full
-//   timestamp the reference is 0, which keeps the differences between the
-//   records, and so the elapsed time, true;
+//   timestamp there is no reference and the record has no timestamp: a
+//   reference of 0 would date it to 1989, and a full timestamp later in the
+//   file would turn the elapsed time into decades;
 // - a developer field whose field description names native field 7 of the
 //   record message (power meters and pods that record power only that way)
 //   counts as the record's power when the record has no valid native power.

@@ -1,6 +1,7 @@
 #include "HttpExchange.h"
 
 #include "ApiException.h"
+#include "ReplyLimits.h"
 #include "ReplyRules.h"
 
 #include <QNetworkAccessManager>
@@ -138,6 +139,67 @@ private:
     qint64 m_read = 0;
 };
 
+// Takes the body as it arrives and counts it against the cap, so that a server
+// that sends without end costs at most the cap: a declared Content-Length over
+// it is refused before a byte of the body is read, and an undeclared or chunked
+// body is cut off as soon as it passes the cap. QNAM would otherwise buffer
+// everything until our body wait runs out.
+class CappedBody {
+public:
+    explicit CappedBody(QNetworkReply *reply)
+        : m_reply(reply)
+    {
+        m_connection = QObject::connect(reply, &QNetworkReply::readyRead, reply, [this] { take(); });
+    }
+    CappedBody(const CappedBody &) = delete;
+    CappedBody &operator=(const CappedBody &) = delete;
+    ~CappedBody() { QObject::disconnect(m_connection); }
+
+    // Refuses a declared length over the cap (once the headers are in).
+    void checkDeclaredLength()
+    {
+        const QVariant declared = m_reply ? m_reply->header(QNetworkRequest::ContentLengthHeader) : QVariant();
+        if (declared.isValid() && declared.toLongLong() > replyLimits::maxBodyBytes)
+            refuse();
+    }
+
+    bool tooLarge() const { return m_tooLarge; }
+
+    // The whole body, once the reply has finished.
+    QByteArray taken()
+    {
+        take();
+        return std::move(m_data);
+    }
+
+private:
+    void take()
+    {
+        if (m_tooLarge || !m_reply)
+            return;
+        checkDeclaredLength();
+        if (m_tooLarge)
+            return;
+        // Never more than one byte past the cap is kept.
+        m_data += m_reply->read(replyLimits::maxBodyBytes + 1 - m_data.size());
+        if (m_data.size() > replyLimits::maxBodyBytes)
+            refuse();
+    }
+
+    void refuse()
+    {
+        m_tooLarge = true;
+        m_data = QByteArray();
+        // Ends the transfer at once; the wait sees the reply finish.
+        m_reply->abort();
+    }
+
+    QPointer<QNetworkReply> m_reply;
+    QMetaObject::Connection m_connection;
+    QByteArray m_data;
+    bool m_tooLarge = false;
+};
+
 } // namespace
 
 QCoro::Task<HttpReply> exchange(QNetworkAccessManager &http, QNetworkRequest request, QByteArray method,
@@ -153,15 +215,22 @@ QCoro::Task<HttpReply> exchange(QNetworkAccessManager &http, QNetworkRequest req
         if (reply)
             reply->deleteLater();
     });
+    CappedBody received(reply);
 
     ReplyWait headers(reply, ReplyWait::Until::Headers, timeouts.headers);
     auto result = co_await headers;
     if (result == ReplyWait::Result::Reached && !reply->isFinished()) {
-        ReplyWait body(reply, ReplyWait::Until::Finished, timeouts.body);
-        result = co_await body;
+        received.checkDeclaredLength();
+        if (!received.tooLarge()) {
+            ReplyWait body(reply, ReplyWait::Until::Finished, timeouts.body);
+            result = co_await body;
+        }
     }
-    // The order matters: our own time-out first (abort() reports a cancellation
-    // like any other), then the failures of the transport, then the reply itself.
+    // The order matters: a body past the cap first (we aborted it ourselves),
+    // then our own time-out (abort() reports a cancellation like any other),
+    // then the failures of the transport, then the reply itself.
+    if (received.tooLarge())
+        throw ApiException(messages::unexpectedReply());
     if (result == ReplyWait::Result::TimedOut) {
         reply->abort();
         throw ApiException(messages::timedOut());
@@ -184,7 +253,10 @@ QCoro::Task<HttpReply> exchange(QNetworkAccessManager &http, QNetworkRequest req
     }
     if (!status.isValid())
         throw ApiException(messages::connectionFailed());
-    co_return HttpReply{status.toInt(), reply->rawHeader("Set-Cookie"), reply->readAll()};
+    QByteArray bodyBytes = received.taken();
+    if (received.tooLarge())
+        throw ApiException(messages::unexpectedReply());
+    co_return HttpReply{status.toInt(), reply->rawHeader("Set-Cookie"), std::move(bodyBytes)};
 }
 
 } // namespace kestrowan

@@ -1,5 +1,7 @@
 #include "ReplyRules.h"
 
+#include "ReplyLimits.h"
+
 #include <QRegularExpression>
 
 namespace kestrowan {
@@ -29,14 +31,41 @@ QByteArray requestBody(const Json &body)
     return QByteArray::fromStdString(body.dump());
 }
 
+bool nestingWithin(QByteArrayView json, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString) {
+            if (c == '\\')
+                ++i; // the escaped character, a quote included
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return false;
+        } else if (c == ']' || c == '}') {
+            if (--depth < 0)
+                return false;
+        }
+    }
+    return true;
+}
+
 Json decodeReplyBody(const QByteArray &body)
 {
+    // Checked before parsing, so that no value deeper than the bound ever exists.
+    if (!nestingWithin(body, replyLimits::maxNesting))
+        throw ApiException(messages::unexpectedReply());
     // nlohmann's reader takes the bytes as UTF-8 and rejects ill-formed sequences,
     // so the charset a reply declares never matters.
-    const Json parsed = Json::parse(body.cbegin(), body.cend(), nullptr, /*allow_exceptions=*/false);
+    Json parsed = Json::parse(body.cbegin(), body.cend(), nullptr, /*allow_exceptions=*/false);
     if (parsed.is_discarded())
         throw ApiException(messages::unexpectedReply());
-    return object(parsed);
+    return parsed.is_object() ? std::move(parsed) : Json::object();
 }
 
 bool refusesAction(const Json &reply)

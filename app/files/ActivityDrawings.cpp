@@ -7,6 +7,8 @@
 #include <QSGSimpleTextureNode>
 #include <QtConcurrent>
 
+using namespace Qt::StringLiterals;
+
 namespace kestrowan {
 
 namespace {
@@ -24,18 +26,30 @@ WorkerPicture::WorkerPicture(QQuickItem *parent)
     setFlag(ItemHasContents, true);
 }
 
+WorkerPicture::~WorkerPicture()
+{
+    // The worker holds copies of all it reads, so it may end on its own
+    // after the item is gone; the stop request makes that soon, and nothing
+    // (the window closing, the process ending) waits for a whole drawing.
+    m_stop.request_stop();
+}
+
 void WorkerPicture::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size())
-        drawAgain();
+        drawAgain(false);
 }
 
 void WorkerPicture::itemChange(ItemChange change, const ItemChangeData &value)
 {
     QQuickItem::itemChange(change, value);
-    if (change == ItemDevicePixelRatioHasChanged || (change == ItemSceneChange && value.window))
-        drawAgain();
+    // Back in a window of the same pixel ratio, the picture on display still
+    // serves.
+    if (change == ItemDevicePixelRatioHasChanged
+        || (change == ItemSceneChange && value.window
+            && (!m_ready || value.window->effectiveDevicePixelRatio() != m_drawnRatio)))
+        drawAgain(false);
 }
 
 void WorkerPicture::setZoom(qreal zoom)
@@ -44,50 +58,92 @@ void WorkerPicture::setZoom(qreal zoom)
         return;
     m_zoom = zoom;
     emit zoomChanged();
-    drawAgain();
+    drawAgain(false);
 }
 
-void WorkerPicture::drawAgain()
+void WorkerPicture::drawAgain(bool newInputs)
 {
     setReady(false);
-    // While a drawing runs, a newer request waits for it, so a window being
-    // resized does not queue a drawing per step.
+    if (newInputs)
+        show(QImage(), QString());
+    // While a drawing runs, it is asked to stop and the newest request waits
+    // for it, so a window being resized does not queue a drawing per step.
     if (m_drawing) {
+        m_stop.request_stop();
         m_drawPending = true;
         return;
     }
-    startDrawing();
+    // The drawing starts once the window has laid its items out for the next
+    // frame: a new file changes the inputs and, as the summary first appears,
+    // the item's size in the same turn, and drawing at once would draw the
+    // largest file twice, the first time for a size that is gone.
+    polish();
+}
+
+void WorkerPicture::updatePolish()
+{
+    if (!m_drawing)
+        startDrawing();
 }
 
 void WorkerPicture::startDrawing()
 {
     m_drawPending = false;
     if (!window() || width() <= 0 || height() <= 0) {
-        m_image = QImage();
-        m_imageChanged = true;
-        update();
+        show(QImage(), QString());
         return;
     }
-    m_drawing = true;
+    const qreal ratio = window()->effectiveDevicePixelRatio();
     const qreal zoom = m_zoom;
-    auto *watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, zoom] {
-        watcher->deleteLater();
-        m_drawing = false;
-        if (m_drawPending) {
-            startDrawing();
-            return;
-        }
-        m_image = watcher->result();
-        m_imageZoom = zoom;
-        m_imageChanged = true;
-        update();
-        setReady(true);
-    });
-    // The painters work in the units of the look at 100 %: a zoomed picture is
-    // the same drawing on a smaller canvas at a higher pixel ratio, which gives
-    // the item's full number of pixels with lines and text grown by the zoom.
-    watcher->setFuture(QtConcurrent::run(drawing(), size() / zoom, window()->effectiveDevicePixelRatio() * zoom));
+    try {
+        m_stop = std::stop_source();
+        // The painters work in the units of the look at 100 %: a zoomed
+        // picture is the same drawing on a smaller canvas at a higher pixel
+        // ratio, which gives the item's full number of pixels with lines and
+        // text grown by the zoom.
+        auto work = [draw = drawing(), size = size() / zoom, ratio = ratio * zoom,
+                     stop = m_stop.get_token()]() -> Result {
+            // Nothing may leave the worker: the watcher would rethrow it on
+            // the interface thread, where nothing catches it.
+            try {
+                return {draw(size, ratio, stop), QString()};
+            } catch (const std::bad_alloc &) {
+                return {QImage(), u"Не хватило памяти, чтобы нарисовать."_s};
+            } catch (...) {
+                return {QImage(), u"Не удалось нарисовать."_s};
+            }
+        };
+        auto *watcher = new QFutureWatcher<Result>(this);
+        connect(watcher, &QFutureWatcher<Result>::finished, this, [this, watcher, ratio, zoom] {
+            watcher->deleteLater();
+            m_drawing = false;
+            if (m_drawPending) {
+                startDrawing();
+                return;
+            }
+            Result result = watcher->result();
+            m_drawnRatio = ratio;
+            m_imageZoom = zoom;
+            show(std::move(result.image), std::move(result.failure));
+            setReady(true);
+        });
+        watcher->setFuture(QtConcurrent::run(std::move(work)));
+        m_drawing = true;
+    } catch (const std::bad_alloc &) {
+        // Not even the worker's task could be made.
+        show(QImage(), u"Не хватило памяти, чтобы нарисовать."_s);
+    }
+}
+
+void WorkerPicture::show(QImage image, QString failure)
+{
+    m_image = std::move(image);
+    m_imageChanged = true;
+    update();
+    if (m_failure != failure) {
+        m_failure = std::move(failure);
+        emit failureChanged();
+    }
 }
 
 void WorkerPicture::setReady(bool ready)
@@ -106,12 +162,15 @@ QSGNode *WorkerPicture::updatePaintNode(QSGNode *node, UpdatePaintNodeData *)
         m_imageChanged = false;
         return nullptr;
     }
-    if (!textureNode) {
+    // A new node needs the texture whether or not the picture changed: the
+    // old node went with the scene graph it belonged to.
+    const bool newNode = !textureNode;
+    if (newNode) {
         textureNode = new QSGSimpleTextureNode;
         textureNode->setOwnsTexture(true);
         textureNode->setFiltering(QSGTexture::Linear);
     }
-    if (m_imageChanged) {
+    if (newNode || m_imageChanged) {
         textureNode->setTexture(window()->createTextureFromImage(m_image, QQuickWindow::TextureHasAlphaChannel));
         m_imageChanged = false;
     }
@@ -133,12 +192,14 @@ void RouteSketch::setTrack(const QVariant &track)
     if (!painter.shouldRepaint(m_painter))
         return;
     m_painter = std::move(painter);
-    drawAgain();
+    drawAgain(true);
 }
 
-std::function<QImage(QSizeF, qreal)> RouteSketch::drawing() const
+WorkerPicture::Drawing RouteSketch::drawing() const
 {
-    return [painter = m_painter](QSizeF size, qreal ratio) { return painter.render(size, ratio); };
+    return [painter = m_painter](QSizeF size, qreal ratio, std::stop_token stop) {
+        return painter.render(size, ratio, stop);
+    };
 }
 
 PowerChart::PowerChart(QQuickItem *parent)
@@ -164,14 +225,17 @@ void PowerChart::setColor(const QColor &color)
 void PowerChart::use(PowerPainter painter)
 {
     const bool repaint = painter.shouldRepaint(m_painter);
+    const bool newList = painter.powers() != m_painter.powers();
     m_painter = std::move(painter);
     if (repaint)
-        drawAgain();
+        drawAgain(newList);
 }
 
-std::function<QImage(QSizeF, qreal)> PowerChart::drawing() const
+WorkerPicture::Drawing PowerChart::drawing() const
 {
-    return [painter = m_painter](QSizeF size, qreal ratio) { return painter.render(size, ratio); };
+    return [painter = m_painter](QSizeF size, qreal ratio, std::stop_token stop) {
+        return painter.render(size, ratio, stop);
+    };
 }
 
 } // namespace kestrowan

@@ -10,54 +10,78 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <stop_token>
 
 namespace kestrowan {
 
 // A picture drawn on a worker for the item's size and the window's pixel
 // ratio and shown as one texture, so that drawing a large file never holds up
 // the window. `ready` is true while the picture on display is that of the
-// current inputs and size. One drawing runs at a time; inputs that change
-// meanwhile are drawn once it ends.
+// current inputs and size. One drawing runs at a time: a newer request (new
+// inputs, a resize, another look) asks the running one to stop, which it does
+// within a run of points or a band of rows, and is drawn once it has. New
+// inputs take the old picture away at once. A drawing that fails shows
+// `failure`, a short text, instead of a picture.
 class WorkerPicture : public QQuickItem {
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
+    Q_PROPERTY(QString failure READ failure NOTIFY failureChanged)
     // The window's zoom: the drawing's lines, margins and label grow with the
     // rest of the window, and the picture is drawn again at the new size.
     Q_PROPERTY(qreal zoom READ zoom WRITE setZoom NOTIFY zoomChanged)
 
 public:
     explicit WorkerPicture(QQuickItem *parent = nullptr);
+    // Asks a running drawing to stop; nothing waits for it.
+    ~WorkerPicture() override;
 
     bool ready() const { return m_ready; }
+    const QString &failure() const { return m_failure; }
+    // The picture on display, or about to be.
+    const QImage &picture() const { return m_image; }
     qreal zoom() const { return m_zoom; }
     void setZoom(qreal zoom);
 
 signals:
     void readyChanged();
+    void failureChanged();
     void zoomChanged();
 
 protected:
     // The drawing of the current inputs; runs on a worker, so it holds copies.
-    virtual std::function<QImage(QSizeF size, qreal ratio)> drawing() const = 0;
-    // Asks for the picture to be drawn again.
-    void drawAgain();
+    // It stops early, with any result, once its stop token is requested.
+    using Drawing = std::function<QImage(QSizeF size, qreal ratio, std::stop_token stop)>;
+    virtual Drawing drawing() const = 0;
+    // Asks for the picture to be drawn again; with `newInputs` the picture on
+    // display, which shows the old inputs, is taken away meanwhile.
+    void drawAgain(bool newInputs);
 
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
     QSGNode *updatePaintNode(QSGNode *node, UpdatePaintNodeData *) override;
+    void updatePolish() override;
 
 private:
+    struct Result {
+        QImage image;
+        QString failure;
+    };
+
     void startDrawing();
+    void show(QImage image, QString failure);
     void setReady(bool ready);
 
     QImage m_image;
     qreal m_imageZoom = 1;  // the zoom m_image was drawn at
     qreal m_zoom = 1;
+    QString m_failure;
     bool m_imageChanged = false;
     bool m_drawing = false;
     bool m_drawPending = false;
     bool m_ready = false;
+    std::stop_source m_stop; // of the running drawing
+    qreal m_drawnRatio = 0;  // of the picture on display
 };
 
 // The route sketch of the summary on display. The same list, however often it
@@ -77,7 +101,7 @@ signals:
     void trackChanged();
 
 protected:
-    std::function<QImage(QSizeF, qreal)> drawing() const override;
+    Drawing drawing() const override;
 
 private:
     QVariant m_track;
@@ -105,7 +129,7 @@ signals:
     void colorChanged();
 
 protected:
-    std::function<QImage(QSizeF, qreal)> drawing() const override;
+    Drawing drawing() const override;
 
 private:
     void use(PowerPainter painter);

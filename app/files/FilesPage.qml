@@ -192,6 +192,7 @@ Item {
                     Accessible.ignored: true
 
                     RouteSketch {
+                        id: routeSketch
                         objectName: "routeSketch"
                         anchors.fill: parent
                         anchors.margins: Theme.px(1)
@@ -199,6 +200,11 @@ Item {
                         zoom: Theme.zoom
                         Accessible.role: Accessible.Graphic
                         Accessible.name: "Схема маршрута по GPS-точкам, без карты"
+
+                        DrawingFailure {
+                            objectName: "routeSketchFailure"
+                            failure: routeSketch.failure
+                        }
                     }
                 }
                 Label {
@@ -223,7 +229,11 @@ Item {
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
                 }
+                // Tab, then Left and Right, Home and End, Page Up and Page Down,
+                // or the pointer, move a marker over the samples; its label is
+                // also what a screen reader hears as the chart's description.
                 PowerChart {
+                    id: powerChart
                     objectName: "powerChart"
                     visible: pageState.showsPower
                     Layout.fillWidth: true
@@ -231,8 +241,49 @@ Item {
                     track: pageState.track
                     zoom: Theme.zoom
                     color: Theme.ink
+                    activeFocusOnTab: true
                     Accessible.role: Accessible.Graphic
                     Accessible.name: pageState.powerChartDescription
+                    Accessible.description: chartMarker.visible ? powerMarker.label : ""
+                    Accessible.focusable: true
+                    Keys.onPressed: event => event.accepted = powerMarker.press(event.key, event.modifiers)
+                    onActiveFocusChanged: if (activeFocus) KeyboardFocus.reveal(powerChart)
+
+                    PowerMarker {
+                        id: powerMarker
+                        track: pageState.track
+                        // In the units of the look at 100 %, as the chart is drawn.
+                        size: Qt.size(powerChart.width / Theme.zoom, powerChart.height / Theme.zoom)
+                    }
+                    HoverHandler {
+                        id: chartHover
+                        onPointChanged: if (hovered) powerMarker.pointAt(point.position.x / Theme.zoom)
+                    }
+                    TapHandler {
+                        onTapped: powerChart.forceActiveFocus(Qt.MouseFocusReason)
+                    }
+                    PowerChartMarker {
+                        id: chartMarker
+                        objectName: "powerMarker"
+                        anchors.fill: parent
+                        model: powerMarker
+                        shown: powerChart.activeFocus || chartHover.hovered
+                    }
+                    Rectangle {
+                        objectName: "powerChartFocusRing"
+                        anchors.fill: parent
+                        anchors.margins: -Theme.px(4)
+                        visible: powerChart.activeFocus
+                        color: "transparent"
+                        radius: Theme.px(4)
+                        border.width: Theme.focusOutlineWidth
+                        border.color: Theme.accent
+                    }
+
+                    DrawingFailure {
+                        objectName: "powerChartFailure"
+                        failure: powerChart.failure
+                    }
                 }
             }
         }

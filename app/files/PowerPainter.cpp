@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <new>
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +27,13 @@ std::size_t powerStep(std::size_t count)
     return std::max<std::size_t>(1, count / 1500);
 }
 
+QPointF powerPoint(std::size_t index, std::size_t count, double power, double top, QSizeF size)
+{
+    const double last = static_cast<double>(std::max<std::size_t>(count - 1, 1));
+    return {static_cast<double>(index) / last * size.width(),
+            (size.height() - powerChartInset) - power / top * (size.height() - 2 * powerChartInset)};
+}
+
 QPolygonF powerVertices(std::span<const double> powers, QSizeF size)
 {
     QPolygonF vertices;
@@ -34,14 +42,9 @@ QPolygonF powerVertices(std::span<const double> powers, QSizeF size)
         return vertices;
     const double top = powerTop(powers);
     const std::size_t step = powerStep(count);
-    const double last = static_cast<double>(std::max<std::size_t>(count - 1, 1));
-    const double width = size.width();
-    const double height = size.height();
     vertices.reserve(static_cast<qsizetype>(count / step + 1));
-    for (std::size_t i = 0; i < count; i += step) {
-        vertices.append(QPointF(static_cast<double>(i) / last * width,
-                                (height - powerChartInset) - powers[i] / top * (height - 2 * powerChartInset)));
-    }
+    for (std::size_t i = 0; i < count; i += step)
+        vertices.append(powerPoint(i, count, powers[i], top, size));
     return vertices;
 }
 
@@ -50,11 +53,13 @@ QString powerTopLabel(double top)
     return roundedWatts(top) + u" Вт"_s;
 }
 
-QImage PowerPainter::render(QSizeF size, qreal devicePixelRatio) const
+QImage PowerPainter::render(QSizeF size, qreal devicePixelRatio, std::stop_token stop) const
 {
     const QSize pixels(std::max(0, qRound(size.width() * devicePixelRatio)),
                        std::max(0, qRound(size.height() * devicePixelRatio)));
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull() && !pixels.isEmpty())
+        throw std::bad_alloc();
     if (image.isNull())
         return image;
     image.setDevicePixelRatio(devicePixelRatio);
@@ -67,6 +72,8 @@ QImage PowerPainter::render(QSizeF size, qreal devicePixelRatio) const
     // QPainter takes a long while to fill; it is stroked on its own and laid
     // over the baseline.
     StrokeCells line(pixels);
+    if (line.isNull())
+        throw std::bad_alloc();
     QPolygonF vertices = powerVertices(powers, size);
     for (QPointF &vertex : vertices)
         vertex *= devicePixelRatio;
@@ -81,7 +88,10 @@ QImage PowerPainter::render(QSizeF size, qreal devicePixelRatio) const
     painter.setPen(QPen(faint, 0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     painter.drawLine(QPointF(0, baseline), QPointF(size.width(), baseline));
 
-    painter.drawImage(QPointF(0, 0), std::move(line).toImage(drawingAccent, devicePixelRatio));
+    const QImage lineImage = std::move(line).toImage(drawingAccent, devicePixelRatio, {}, stop);
+    if (lineImage.isNull())
+        return QImage(); // stopped
+    painter.drawImage(QPointF(0, 0), lineImage);
 
     QFont font = painter.font();
     font.setPixelSize(static_cast<int>(powerLabelSize));

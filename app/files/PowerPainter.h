@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPointF>
 #include <QPolygonF>
 #include <QSizeF>
 #include <QString>
@@ -12,6 +13,7 @@
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <stop_token>
 #include <vector>
 
 
@@ -30,6 +32,11 @@ double powerTop(std::span<const double> powers);
 // Every step-th sample from the first is drawn, so the line has about 1,500 to
 // 3,000 vertices however many samples there are.
 std::size_t powerStep(std::size_t count);
+
+// Where sample `index` of `count`, of `power` watts, lies in an area of `size`
+// units under the top value `top`: spread by position over the whole width,
+// 0 W on the baseline.
+QPointF powerPoint(std::size_t index, std::size_t count, double power, double top, QSizeF size);
 
 // The vertices of the power line in an area of `size` units.
 QPolygonF powerVertices(std::span<const double> powers, QSizeF size);
@@ -57,8 +64,9 @@ public:
     // as a premultiplied image of size × ratio pixels, transparent but for the
     // baseline (`color` at 30 % opacity, a hairline), the power line in the
     // accent orange over it and the label in `color`, drawn in that order.
-    // Safe to call on any thread.
-    QImage render(QSizeF size, qreal devicePixelRatio) const;
+    // Safe to call on any thread. A null image when `stop` is requested
+    // meanwhile; std::bad_alloc when there is no memory for the picture.
+    QImage render(QSizeF size, qreal devicePixelRatio, std::stop_token stop = {}) const;
 
 private:
     std::shared_ptr<const std::vector<double>> m_powers;

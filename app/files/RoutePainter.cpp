@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <future>
+#include <new>
+#include <stop_token>
 #include <system_error>
 #include <thread>
 
@@ -27,10 +30,81 @@ double cross(double ax, double ay, double bx, double by)
 // is kept as it is: the stroke's outline bends visibly at sharper corners.
 constexpr double sharpTurn = 0.97;
 
-// Polylines in device pixels: vertices, and where each polyline starts.
-struct Polylines {
-    std::vector<QPointF> vertices;
-    std::vector<std::size_t> starts;
+// Where the merged runs go. They are kept as polylines, each stroked as one
+// outline at the end, until their ink would cover the picture many times
+// over; from then on every run is drawn piece by piece as it comes, so that
+// repeats and pieces over full pixels cost next to nothing (a track that
+// zigzags across the whole area millions of times).
+class RunSink {
+public:
+    RunSink(StrokeCells &cells, double ratio)
+        : m_cells(cells), m_width(routeStrokeWidth * ratio), m_miterLimit(routeMiterLimit * routeStrokeWidth * ratio),
+          m_budget(saturation * double(cells.pixels().width()) * double(cells.pixels().height()) / m_width)
+    {
+    }
+
+    void start(QPointF point)
+    {
+        if (m_pieces) {
+            m_pieces->moveTo(point);
+            return;
+        }
+        m_starts.push_back(m_vertices.size());
+        m_vertices.push_back(point);
+    }
+
+    void vertex(QPointF point)
+    {
+        if (m_pieces) {
+            m_pieces->lineTo(point);
+            return;
+        }
+        const QPointF &last = m_vertices.back();
+        m_length += std::fabs(point.x() - last.x()) + std::fabs(point.y() - last.y()); // (≥ the true length)
+        m_vertices.push_back(point);
+        if (m_length > m_budget)
+            drawInPieces();
+    }
+
+    // Strokes what is kept.
+    void finish()
+    {
+        if (m_pieces)
+            return;
+        const std::span<const QPointF> vertices(m_vertices);
+        m_starts.push_back(vertices.size());
+        for (std::size_t p = 0; p + 1 < m_starts.size(); ++p)
+            m_cells.stroke(vertices.subspan(m_starts[p], m_starts[p + 1] - m_starts[p]), m_width, m_miterLimit);
+    }
+
+private:
+    // How many times over the ink of the kept runs may cover the picture (a
+    // line m pixels long inks about m × width pixels). A ride, however long,
+    // draws its roads a few times at most and stays far below.
+    static constexpr double saturation = 16;
+
+    void drawInPieces()
+    {
+        m_pieces.emplace(m_cells, m_width, m_miterLimit);
+        m_starts.push_back(m_vertices.size());
+        for (std::size_t p = 0; p + 1 < m_starts.size(); ++p) {
+            m_pieces->moveTo(m_vertices[m_starts[p]]);
+            for (std::size_t i = m_starts[p] + 1; i < m_starts[p + 1]; ++i)
+                m_pieces->lineTo(m_vertices[i]);
+        }
+        // The open line goes on from its last vertex, turn included.
+        m_vertices = {};
+        m_starts = {};
+    }
+
+    StrokeCells &m_cells;
+    double m_width;
+    double m_miterLimit;
+    double m_budget;
+    double m_length = 0;
+    std::vector<QPointF> m_vertices;
+    std::vector<std::size_t> m_starts;
+    std::optional<PieceStroke> m_pieces;
 };
 
 // Merges a stream of points into straight runs. A run from its anchor is
@@ -43,13 +117,14 @@ struct Polylines {
 // them).
 class RunMerger {
 public:
-    explicit RunMerger(Polylines &out) : m_out(out) {}
+    explicit RunMerger(RunSink &out) : m_out(out) {}
 
     void startPolyline(QPointF point)
     {
         finish();
-        m_out.starts.push_back(m_out.vertices.size());
-        m_out.vertices.push_back(point);
+        m_out.start(point);
+        m_started = true;
+        m_lastOut = point;
         m_anchor = point;
         m_end = point;
         m_hasCone = false;
@@ -72,11 +147,11 @@ public:
         if (sharp) {
             // Both steps of the turn are kept as they are, so the corner has
             // its true directions.
-            if (m_out.vertices.back() != m_end)
-                m_out.vertices.push_back(m_end);
+            if (m_lastOut != m_end)
+                output(m_end);
             if (m_end != previous)
-                m_out.vertices.push_back(previous);
-            m_out.vertices.push_back(point);
+                output(previous);
+            output(point);
             m_anchor = point;
             m_end = point;
             m_hasCone = false;
@@ -84,7 +159,7 @@ public:
         }
         if (!accept(point)) {
             // The run ends at the last point it could reach; the next starts there.
-            m_out.vertices.push_back(m_end);
+            output(m_end);
             m_anchor = m_end;
             m_hasCone = false;
             accept(point);
@@ -94,12 +169,17 @@ public:
     // Closes the open polyline with its last reached point.
     void finish()
     {
-        if (!m_out.starts.empty() && m_out.vertices.size() > m_out.starts.back()
-            && m_out.vertices.back() != m_end)
-            m_out.vertices.push_back(m_end);
+        if (m_started && m_lastOut != m_end)
+            output(m_end);
     }
 
 private:
+    void output(QPointF point)
+    {
+        m_out.vertex(point);
+        m_lastOut = point;
+    }
+
     // Whether the step turns from the previous one by more than the sharp
     // turn, without a square root: cos < c  <=>  dot < c |s| |p|.
     bool turnsSharply(double stepX, double stepY) const
@@ -165,7 +245,9 @@ private:
             m_rightX = ax + sy, m_rightY = ay - sx;
     }
 
-    Polylines &m_out;
+    RunSink &m_out;
+    bool m_started = false;
+    QPointF m_lastOut;
     QPointF m_previous;
     bool m_hasStep = false;
     double m_stepX = 0, m_stepY = 0;
@@ -177,13 +259,15 @@ private:
 };
 
 // Merges the points into runs and adds their stroke to `cells`. The first
-// point starts a line whatever its segment.
-void strokePoints(std::span<const TrackPoint> points, const RouteProjection &projection, double ratio,
-                  StrokeCells &cells)
+// point starts a line whatever its segment. False when `stop` was requested.
+bool strokePoints(std::span<const TrackPoint> points, const RouteProjection &projection, double ratio,
+                  StrokeCells &cells, std::stop_token stop)
 {
-    Polylines polylines;
-    RunMerger merger(polylines);
+    RunSink sink(cells, ratio);
+    RunMerger merger(sink);
     for (std::size_t i = 0; i < points.size(); ++i) {
+        if (i % 1024 == 0 && stop.stop_requested())
+            return false;
         const QPointF device = projection.map(points[i]) * ratio;
         if (i == 0 || points[i].segment != points[i - 1].segment)
             merger.startPolyline(device);
@@ -191,12 +275,8 @@ void strokePoints(std::span<const TrackPoint> points, const RouteProjection &pro
             merger.add(device);
     }
     merger.finish();
-
-    const std::span<const QPointF> vertices(polylines.vertices);
-    polylines.starts.push_back(vertices.size());
-    for (std::size_t p = 0; p + 1 < polylines.starts.size(); ++p)
-        cells.stroke(vertices.subspan(polylines.starts[p], polylines.starts[p + 1] - polylines.starts[p]),
-                     routeStrokeWidth * ratio, routeMiterLimit * routeStrokeWidth * ratio);
+    sink.finish();
+    return !stop.stop_requested();
 }
 
 // How many parts a list of points is drawn in at once: one per processor,
@@ -258,11 +338,13 @@ QList<QPolygonF> routeSubpaths(std::span<const TrackPoint> points, QSizeF size)
     return subpaths;
 }
 
-QImage RoutePainter::render(QSizeF size, qreal devicePixelRatio) const
+QImage RoutePainter::render(QSizeF size, qreal devicePixelRatio, std::stop_token stop) const
 {
     const QSize pixels(std::max(0, qRound(size.width() * devicePixelRatio)),
                        std::max(0, qRound(size.height() * devicePixelRatio)));
     StrokeCells cells(pixels);
+    if (cells.isNull() && !pixels.isEmpty())
+        throw std::bad_alloc();
     if (cells.isNull() || !m_points)
         return std::move(cells).toImage(drawingAccent, devicePixelRatio);
     const std::span<const TrackPoint> points(*m_points);
@@ -274,38 +356,64 @@ QImage RoutePainter::render(QSizeF size, qreal devicePixelRatio) const
     // its own, and the cells are added up when the picture is coloured:
     // coverage adds up, so the sum is the picture of the whole. Each part
     // after the first starts at the last point of the one before, so the line
-    // goes on.
+    // goes on. The parts share the stop request.
     const std::size_t parts = partsFor(points.size());
     std::vector<std::unique_ptr<StrokeCells>> partCells;
-    std::vector<std::future<void>> partDrawings;
-    for (std::size_t part = 1; part < parts; ++part) {
-        const std::size_t first = part * points.size() / parts - 1;
-        const std::size_t last = (part + 1) * points.size() / parts;
-        const std::span<const TrackPoint> share = points.subspan(first, last - first);
-        auto own = std::make_unique<StrokeCells>(pixels);
-        if (own->isNull()) {
-            // No memory for cells of its own: drawn here, into the picture's.
-            strokePoints(share, *projection, devicePixelRatio, cells);
-            continue;
+    std::vector<std::future<bool>> partDrawings;
+    // (The futures come after the cells: on a failure they go first, each
+    // waiting for its thread, so no part outlives the cells it draws into.)
+    std::stop_source stopParts;
+    const std::stop_callback forward(stop, [&stopParts] { stopParts.request_stop(); });
+    bool done = true;
+    try {
+        for (std::size_t part = 1; part < parts; ++part) {
+            const std::size_t first = part * points.size() / parts - 1;
+            const std::size_t last = (part + 1) * points.size() / parts;
+            const std::span<const TrackPoint> share = points.subspan(first, last - first);
+            auto own = std::make_unique<StrokeCells>(pixels);
+            if (own->isNull()) {
+                // No memory for cells of its own: drawn here, into the picture's.
+                done = strokePoints(share, *projection, devicePixelRatio, cells, stopParts.get_token()) && done;
+                continue;
+            }
+            partCells.push_back(std::move(own));
+            const auto draw = [share, projection = *projection, devicePixelRatio, target = partCells.back().get(),
+                               partStop = stopParts.get_token()] {
+                return strokePoints(share, projection, devicePixelRatio, *target, partStop);
+            };
+            try {
+                partDrawings.push_back(std::async(std::launch::async, draw));
+            } catch (const std::system_error &) {
+                done = draw() && done; // no thread to spare: drawn here instead
+            }
         }
-        partCells.push_back(std::move(own));
-        const auto draw = [share, projection = *projection, devicePixelRatio, target = partCells.back().get()] {
-            strokePoints(share, projection, devicePixelRatio, *target);
-        };
+        done = strokePoints(points.first(points.size() / parts), *projection, devicePixelRatio, cells,
+                            stopParts.get_token())
+               && done;
+    } catch (...) {
+        stopParts.request_stop();
+        throw;
+    }
+    // Every part is waited for; the first failure is rethrown once all have ended.
+    std::exception_ptr failure;
+    for (std::future<bool> &drawing : partDrawings) {
         try {
-            partDrawings.push_back(std::async(std::launch::async, draw));
-        } catch (const std::system_error &) {
-            draw(); // no thread to spare: drawn here instead
+            done = drawing.get() && done;
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+            stopParts.request_stop();
         }
     }
-    strokePoints(points.first(points.size() / parts), *projection, devicePixelRatio, cells);
-    for (std::future<void> &drawing : partDrawings)
-        drawing.get();
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!done)
+        return QImage();
 
     std::vector<const StrokeCells *> others;
     for (const auto &own : partCells)
         others.push_back(own.get());
-    return std::move(cells).toImage(drawingAccent, devicePixelRatio, others);
+    return std::move(cells).toImage(drawingAccent, devicePixelRatio, others, stop);
 }
 
 } // namespace kestrowan

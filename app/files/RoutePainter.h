@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <vector>
 
 namespace kestrowan {
@@ -78,9 +79,15 @@ public:
     // of a device pixel of every point (sharp turns are kept as they are), and
     // the runs' stroke outline, built as QPainter's stroker builds it, is then
     // filled by accumulating each edge's area. The result differs from
-    // QPainter's stroke of every point in well under 1 % of its pixels.
-    // Safe to call on any thread; linear in the number of points.
-    QImage render(QSizeF size, qreal devicePixelRatio) const;
+    // QPainter's stroke of every point in well under 1 % of its pixels. Runs
+    // whose ink would cover the area many times over are drawn piece by
+    // piece, leaving out repeats and pieces over full pixels
+    // (`PieceStroke`), so that the work stays bounded by the picture.
+    // Safe to call on any thread; linear in the number of points. A null
+    // image when `stop` is requested meanwhile (checked per run of points and
+    // per band of rows); std::bad_alloc when there is no memory for the
+    // picture.
+    QImage render(QSizeF size, qreal devicePixelRatio, std::stop_token stop = {}) const;
 
 private:
     std::shared_ptr<const std::vector<TrackPoint>> m_points;

@@ -247,7 +247,8 @@ void StrokeCells::stroke(std::span<const QPointF> vertices, double width, double
     Outline(coverage, width / 2, miterLimit).stroke(vertices);
 }
 
-QImage StrokeCells::toImage(QColor colour, qreal devicePixelRatio, std::span<const StrokeCells *const> others) &&
+QImage StrokeCells::toImage(QColor colour, qreal devicePixelRatio, std::span<const StrokeCells *const> others,
+                            std::stop_token stop) &&
 {
     if (!m_cells)
         return QImage();
@@ -255,6 +256,8 @@ QImage StrokeCells::toImage(QColor colour, qreal devicePixelRatio, std::span<con
     const int height = m_pixels.height();
     const QRgb opaque = colour.rgb();
     for (int row = 0; row < height; ++row) {
+        if (row % 64 == 0 && stop.stop_requested())
+            return QImage();
         const std::size_t rowStart = static_cast<std::size_t>(row) * width;
         auto *bytes = reinterpret_cast<unsigned char *>(m_cells.get() + rowStart);
         float sum = 0;
@@ -281,6 +284,243 @@ QImage StrokeCells::toImage(QColor colour, qreal devicePixelRatio, std::span<con
                  QImage::Format_ARGB32_Premultiplied, [](void *cells) { std::free(cells); }, memory);
     image.setDevicePixelRatio(devicePixelRatio);
     return image;
+}
+
+namespace {
+
+constexpr int tileShift = 3; // tiles of 8 × 8 pixels
+// Steps longer than this are drawn as several rectangles, so that the parts
+// of a step over full pixels can be left out.
+constexpr double pieceLength = 16.0;
+// A pixel counts as full from here on: its colour is fully opaque.
+constexpr float fullCoverage = 0.999f;
+// Pieces remembered for leaving out repeats: a zigzag between a few places
+// repeats the same few, and the table stays small whatever the track.
+constexpr std::size_t recentPieces = 1 << 16;
+// Pieces are the same when their corners are within a sixteenth of a pixel;
+// once the pieces drawn have done this many pictures' worth of work, within
+// a whole pixel, so that a zigzag whose corners wander by a few pixels
+// repeats too. No ride comes near it; the picture of such a track may then
+// lack a fraction of a pixel along the edges of its lines.
+constexpr double fineGrid = 16;
+constexpr double coarseGrid = 1;
+constexpr double coarseAfter = 64;
+
+std::int64_t onGrid(double value, double grid)
+{
+    return std::llround(std::clamp(value, -1e9, 1e9) * grid);
+}
+
+std::uint64_t mix(std::uint64_t hash, std::int64_t value)
+{
+    // splitmix64's finaliser over the running hash and the value.
+    std::uint64_t x = hash ^ (static_cast<std::uint64_t>(value) + 0x9E3779B97F4A7C15ULL + (hash << 6) + (hash >> 2));
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    return x ^ (x >> 31);
+}
+
+} // namespace
+
+PieceStroke::PieceStroke(StrokeCells &cells, double width, double miterLimit)
+    : m_cells(cells), m_halfWidth(width / 2), m_limit(miterLimit), m_grid(fineGrid), m_recent(recentPieces, 0)
+{
+    m_tileColumns = (cells.m_pixels.width() >> tileShift) + 1;
+    m_tileRows = (cells.m_pixels.height() >> tileShift) + 1;
+}
+
+void PieceStroke::moveTo(QPointF point)
+{
+    m_last = point;
+    m_hasDirection = false;
+}
+
+void PieceStroke::lineTo(QPointF point)
+{
+    const double dx = point.x() - m_last.x();
+    const double dy = point.y() - m_last.y();
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (!(length > 0) || !std::isfinite(length))
+        return;
+    const QPointF direction(dx / length, dy / length);
+    if (m_hasDirection)
+        addJoin(m_last, m_direction, direction);
+    addSegment(m_last, point, direction, length);
+    m_last = point;
+    m_direction = direction;
+    m_hasDirection = true;
+}
+
+void PieceStroke::addSegment(QPointF from, QPointF to, QPointF direction, double length)
+{
+    // The same rectangle whichever way the step runs.
+    std::int64_t a[2] = {onGrid(from.x(), m_grid), onGrid(from.y(), m_grid)};
+    std::int64_t b[2] = {onGrid(to.x(), m_grid), onGrid(to.y(), m_grid)};
+    if (std::make_pair(a[0], a[1]) > std::make_pair(b[0], b[1]))
+        std::swap(a, b);
+    if (seen(mix(mix(mix(mix(1, a[0]), a[1]), b[0]), b[1])))
+        return;
+    const QPointF normal(direction.y() * m_halfWidth, -direction.x() * m_halfWidth);
+    const double reachX = std::fabs(normal.x()), reachY = std::fabs(normal.y());
+    if (covered(std::min(from.x(), to.x()) - reachX, std::min(from.y(), to.y()) - reachY,
+                std::max(from.x(), to.x()) + reachX, std::max(from.y(), to.y()) + reachY))
+        return;
+    const int count = static_cast<int>(std::min(1e6, std::ceil(length / pieceLength)));
+    const QPointF step = (to - from) / count;
+    QPointF start = from;
+    for (int i = 1; i <= count; ++i) {
+        // Each cut is computed once and shared by the two rectangles beside
+        // it, so its two edges cancel exactly.
+        const QPointF end = i == count ? to : from + step * i;
+        if (!covered(std::min(start.x(), end.x()) - reachX, std::min(start.y(), end.y()) - reachY,
+                     std::max(start.x(), end.x()) + reachX, std::max(start.y(), end.y()) + reachY)) {
+            const QPointF band[] = {start + normal, end + normal, end - normal, start - normal};
+            addConvex(band);
+        }
+        start = end;
+    }
+}
+
+void PieceStroke::addJoin(QPointF vertex, QPointF in, QPointF out)
+{
+    const double turn = cross(in.x(), in.y(), out.x(), out.y());
+    const double along = in.x() * out.x() + in.y() * out.y();
+    if (std::fabs(turn) < 1e-12 && along > 0)
+        return; // straight on: the rectangles meet
+    // Directions to 1/4096 (1/256 on the coarse grid) of a radian or so.
+    const double angles = 256 * m_grid;
+    if (seen(mix(mix(mix(mix(mix(mix(2, onGrid(vertex.x(), m_grid)), onGrid(vertex.y(), m_grid)), onGrid(in.x(), angles)),
+                         onGrid(in.y(), angles)),
+                     onGrid(out.x(), angles)),
+                 onGrid(out.y(), angles))))
+        return;
+    QPointF before(in.y() * m_halfWidth, -in.x() * m_halfWidth);
+    QPointF after(out.y() * m_halfWidth, -out.x() * m_halfWidth);
+    QPointF wedge[5];
+    std::size_t corners = 0;
+    wedge[corners++] = vertex;
+    if (std::fabs(turn) < 1e-12) {
+        // Straight back: the stroker's mitre is cut square at the limit.
+        wedge[corners++] = vertex + before;
+        wedge[corners++] = vertex + before + in * m_limit;
+        wedge[corners++] = vertex - before + in * m_limit;
+        wedge[corners++] = vertex - before;
+    } else {
+        // The outer side is where the offset lines meet beyond the vertex.
+        double reach = cross(after.x() - before.x(), after.y() - before.y(), out.x(), out.y()) / turn;
+        if (reach < 0) {
+            before = -before;
+            after = -after;
+            reach = -reach;
+        }
+        wedge[corners++] = vertex + before;
+        if (reach <= m_limit) {
+            wedge[corners++] = vertex + before + in * reach;
+        } else {
+            wedge[corners++] = vertex + before + in * m_limit;
+            wedge[corners++] = vertex + after - out * m_limit;
+        }
+        wedge[corners++] = vertex + after;
+    }
+    double left = vertex.x(), right = left, top = vertex.y(), bottom = top;
+    for (std::size_t i = 1; i < corners; ++i) {
+        left = std::min(left, wedge[i].x());
+        right = std::max(right, wedge[i].x());
+        top = std::min(top, wedge[i].y());
+        bottom = std::max(bottom, wedge[i].y());
+    }
+    if (covered(left, top, right, bottom))
+        return;
+    // A fan of triangles around the vertex: each convex whatever the turn.
+    for (std::size_t i = 1; i + 1 < corners; ++i) {
+        const QPointF triangle[] = {vertex, wedge[i], wedge[i + 1]};
+        addConvex(triangle);
+    }
+}
+
+bool PieceStroke::seen(std::uint64_t hash)
+{
+    hash |= 1; // 0 marks an empty place
+    std::uint64_t &place = m_recent[hash & (recentPieces - 1)];
+    if (place == hash)
+        return true;
+    place = hash;
+    return false;
+}
+
+bool PieceStroke::covered(double left, double top, double right, double bottom)
+{
+    if (m_notFull.empty())
+        return false;
+    // An edge writes to one pixel past the ones it crosses, and area left or
+    // right of the picture lands in its first or last column.
+    const int width = m_cells.m_pixels.width();
+    const int height = m_cells.m_pixels.height();
+    const auto clampTo = [](double value, int last) {
+        return std::isfinite(value) ? static_cast<int>(std::clamp(value, 0.0, double(last))) : 0;
+    };
+    const int x0 = clampTo(std::floor(left) - 1, width - 1) >> tileShift;
+    const int x1 = (clampTo(std::ceil(right) + 1, width - 1) >> tileShift) + 1;
+    const int y0 = clampTo(std::floor(top) - 1, height - 1) >> tileShift;
+    const int y1 = (clampTo(std::ceil(bottom) + 1, height - 1) >> tileShift) + 1;
+    const int stride = m_tileColumns + 1;
+    const std::int32_t notFull = m_notFull[y1 * stride + x1] - m_notFull[y0 * stride + x1]
+                                 - m_notFull[y1 * stride + x0] + m_notFull[y0 * stride + x0];
+    return notFull == 0;
+}
+
+void PieceStroke::addConvex(std::span<const QPointF> polygon)
+{
+    // Every piece the same way round, so that coverage only grows.
+    double area = 0;
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+        const QPointF &a = polygon[i];
+        const QPointF &b = polygon[(i + 1) % polygon.size()];
+        area += cross(a.x(), a.y(), b.x(), b.y());
+    }
+    CoverageAccumulator coverage(m_cells.m_cells.get(), m_cells.m_pixels.width(), m_cells.m_pixels.height());
+    double work = 0;
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+        QPointF a = polygon[i];
+        QPointF b = polygon[(i + 1) % polygon.size()];
+        if (area < 0)
+            std::swap(a, b);
+        coverage.addEdge(a, b);
+        work += std::fabs(b.x() - a.x()) + std::fabs(b.y() - a.y()) + 1;
+    }
+    // Once the pieces have done about as much work as finding the full tiles
+    // costs a few times over, those are found again.
+    m_workSinceTiles += work;
+    m_work += work;
+    if (m_work > coarseAfter * m_cells.m_pixels.width() * m_cells.m_pixels.height())
+        m_grid = coarseGrid;
+    if (m_workSinceTiles > 4.0 * m_cells.m_pixels.width() * m_cells.m_pixels.height())
+        findFullTiles();
+}
+
+void PieceStroke::findFullTiles()
+{
+    m_workSinceTiles = 0;
+    const int width = m_cells.m_pixels.width();
+    const int height = m_cells.m_pixels.height();
+    const int stride = m_tileColumns + 1;
+    m_notFull.assign(static_cast<std::size_t>(stride) * (m_tileRows + 1), 0);
+    for (int row = 0; row < height; ++row) {
+        const float *cells = m_cells.m_cells.get() + static_cast<std::size_t>(row) * width;
+        std::int32_t *tiles = m_notFull.data() + static_cast<std::size_t>((row >> tileShift) + 1) * stride + 1;
+        float sum = 0;
+        for (int x = 0; x < width; ++x) {
+            sum += cells[x];
+            if (std::fabs(sum) < fullCoverage)
+                tiles[x >> tileShift] = 1;
+        }
+    }
+    // Summed over the tiles above and to the left, so that any block of tiles
+    // is counted in four look-ups.
+    for (int ty = 1; ty <= m_tileRows; ++ty)
+        for (int tx = 1; tx <= m_tileColumns; ++tx)
+            m_notFull[ty * stride + tx] += m_notFull[(ty - 1) * stride + tx] + m_notFull[ty * stride + tx - 1]
+                                            - m_notFull[(ty - 1) * stride + tx - 1];
 }
 
 } // namespace kestrowan

@@ -12,7 +12,10 @@
 #include <QPointF>
 #include <QSize>
 
+#include <cstdint>
 #include <span>
+#include <stop_token>
+#include <vector>
 
 namespace kestrowan {
 
@@ -35,12 +38,67 @@ public:
     // The picture: `colour` (opaque) premultiplied by the coverage of these
     // cells together with that of `others` (all of the same size), clipped to
     // full where strokes overlap. Built in these cells' memory, which the
-    // picture takes over; null for null cells.
-    QImage toImage(QColor colour, qreal devicePixelRatio, std::span<const StrokeCells *const> others = {}) &&;
+    // picture takes over; null for null cells, and null when `stop` is
+    // requested meanwhile (checked per band of rows).
+    QImage toImage(QColor colour, qreal devicePixelRatio, std::span<const StrokeCells *const> others = {},
+                   std::stop_token stop = {}) &&;
 
 private:
+    friend class PieceStroke;
+
     LargeBuffer<float> m_cells;
     QSize m_pixels;
+};
+
+// A stroke added piece by piece, for lines whose ink covers the picture many
+// times over (a track that zigzags across the whole area millions of times):
+// every step of the line is a band of short rectangles and every turn the
+// wedge of its mitre, so the shape is the union of the pieces, as QPainter's
+// stroke is. Unlike `StrokeCells::stroke`, no outline ties the pieces
+// together, so a piece can be left out when it is the same in device pixels
+// (to a sixteenth of a pixel; past 64 pictures' worth of work, to a pixel)
+// as one drawn recently, or when every pixel it could touch is already fully
+// covered. The work is then bounded by the picture rather than by the length
+// of the line.
+//
+// Every piece is convex and added with the same orientation, so coverage only
+// grows and a full pixel stays full. Where pieces overlap on the edge of the
+// line their partial coverage adds up, as at crossings of `stroke`, a
+// difference of a fraction of a pixel's ink.
+class PieceStroke {
+public:
+    // `width` and `miterLimit` in device pixels, as for `StrokeCells::stroke`.
+    PieceStroke(StrokeCells &cells, double width, double miterLimit);
+
+    // Starts a polyline at `point`.
+    void moveTo(QPointF point);
+    // Adds a step to `point` and the turn from the step before.
+    void lineTo(QPointF point);
+
+private:
+    void addSegment(QPointF from, QPointF to, QPointF direction, double length);
+    void addJoin(QPointF vertex, QPointF in, QPointF out);
+    // Whether a hash of a piece was seen recently; remembers it.
+    bool seen(std::uint64_t hash);
+    // Whether every pixel a piece within these bounds could change is full.
+    bool covered(double left, double top, double right, double bottom);
+    void addConvex(std::span<const QPointF> polygon);
+    void findFullTiles();
+
+    StrokeCells &m_cells;
+    double m_halfWidth;
+    double m_limit;
+    double m_grid; // pieces are compared on a grid of 1 / m_grid pixels
+    QPointF m_last;
+    QPointF m_direction;
+    bool m_hasDirection = false;
+    std::vector<std::uint64_t> m_recent;
+    // Per tile of 8 × 8 pixels, summed: how many tiles up to it are not full.
+    std::vector<std::int32_t> m_notFull;
+    int m_tileColumns = 0;
+    int m_tileRows = 0;
+    double m_workSinceTiles = 0;
+    double m_work = 0;
 };
 
 } // namespace kestrowan

@@ -5,11 +5,14 @@ list(APPEND KESTROWAN_APP_SOURCES
   files/StrokeRaster.cpp files/StrokeRaster.h
   files/RoutePainter.cpp files/RoutePainter.h
   files/PowerPainter.cpp files/PowerPainter.h
+  files/PowerMarker.cpp files/PowerMarker.h
   files/FilesPageState.cpp files/FilesPageState.h
   files/ActivityDrawings.cpp files/ActivityDrawings.h
 )
 list(APPEND KESTROWAN_APP_QML
   files/FilesPage.qml
   files/FigureTile.qml
+  files/PowerChartMarker.qml
+  files/DrawingFailure.qml
 )
 list(APPEND KESTROWAN_APP_LIBRARIES kestrowan_activity)

@@ -1,7 +1,6 @@
 #include "RaceCalendar.h"
 
 #include "ContentList.h"
-#include "RaceContent.h"
 #include "ServiceContract.h"
 
 using namespace Qt::StringLiterals;
@@ -76,11 +75,6 @@ QString Races::searchKey()
 QString Races::participantsPath(const QString &identifier)
 {
     return contract::eventParticipantsPath(identifier);
-}
-
-QString Races::descriptionHtml(const QString &text, qreal lineHeight)
-{
-    return kestrowan::descriptionHtml(text, lineHeight);
 }
 
 } // namespace kestrowan

@@ -18,8 +18,7 @@ QueryMap calendarQuery(const QString &period, const QString &category);
 QString calendarListKey(const QString &period, const QString &category);
 
 // What the race screens need from C++ in QML: the filter choices with their
-// labels, the calendar's query, the request paths of the race lists, and a
-// description block's rich text at the current line height.
+// labels, the calendar's query, and the request paths of the race lists.
 class Races : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -45,7 +44,6 @@ public:
     Q_INVOKABLE static QVariantList calendarQuery(const QString &period, const QString &category);
     Q_INVOKABLE static QString calendarListKey(const QString &period, const QString &category);
     Q_INVOKABLE static QString participantsPath(const QString &identifier);
-    Q_INVOKABLE static QString descriptionHtml(const QString &text, qreal lineHeight);
 };
 
 } // namespace kestrowan

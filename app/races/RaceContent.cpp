@@ -157,13 +157,4 @@ namespace {
 
 } // namespace
 
-// Fixed rather than a percentage: a percentage would scale the font's own line
-// spacing, not its size.
-QString descriptionHtml(const QString &text, qreal lineHeight)
-{
-    return u"<div style=\"line-height: %1px; -qt-line-height-type: fixed; white-space: pre-wrap\">"_s.arg(
-               QString::number(lineHeight, 'f', 2))
-        + text.toHtmlEscaped() + u"</div>"_s;
-}
-
 } // namespace kestrowan

@@ -53,9 +53,4 @@ RaceContent raceContent(const Json &reply, const QString &identifier);
 
 QVariantMap toVariant(const RaceContent &content);
 
-// A description block's text as rich text with a fixed line height (selectable
-// text takes its line height from rich text only); the text is HTML-escaped, so
-// markup in a reply is shown as written. The line height follows the zoom.
-QString descriptionHtml(const QString &text, qreal lineHeight);
-
 } // namespace kestrowan

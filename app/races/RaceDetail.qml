@@ -106,35 +106,24 @@ Item {
                             color: Theme.ink
                             wrapMode: Text.Wrap
                         }
-                        TextEdit {
+                        SelectableText {
+                            objectName: "descriptionText"
                             width: parent.width
                             visible: modelData.hasText
-                            // Read as the plain text it shows.
-                            Accessible.role: Accessible.StaticText
-                            Accessible.name: modelData.text
-                            text: Races.descriptionHtml(modelData.text, Theme.fine(17 * 1.5))
-                            textFormat: TextEdit.RichText
-                            readOnly: true
-                            selectByMouse: true
-                            selectionColor: Theme.accent
-                            selectedTextColor: Theme.onAccent
+                            plainText: modelData.text
+                            lineHeight: Theme.fine(17 * 1.5)
                             font.pixelSize: Theme.px(17)
                             font.weight: Font.DemiBold
-                            color: Theme.ink
-                            wrapMode: TextEdit.Wrap
                         }
                         Repeater {
                             model: modelData.bullets
-                            delegate: Label {
+                            delegate: SelectableText {
                                 required property string modelData
-                                textFormat: Text.PlainText
+                                objectName: "descriptionBullet"
                                 width: parent.width
-                                text: modelData
-                                font.pixelSize: Theme.px(17)
-                                lineHeightMode: Text.FixedHeight
+                                plainText: modelData
                                 lineHeight: Theme.fine(17 * 1.5)
-                                color: Theme.ink
-                                wrapMode: Text.Wrap
+                                font.pixelSize: Theme.px(17)
                             }
                         }
                     }
@@ -153,8 +142,10 @@ Item {
                         model: scroller.content.schedule
                         delegate: Column {
                             required property var modelData
+                            required property int index
                             width: parent.width
                             ItemRow {
+                                objectName: "scheduleRow_" + index
                                 width: parent.width
                                 leftPadding: 0
                                 title: modelData.title

@@ -51,19 +51,14 @@ Item {
                     subtitle: body.content.subtitle
                 }
 
-                Label {
+                SelectableText {
                     objectName: "racerBio"
                     width: parent.width
                     visible: body.content.hasBio
-                    text: body.content.bio
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
+                    plainText: body.content.bio
                     maximumLineCount: 4
-                    elide: Text.ElideRight
-                    font.pixelSize: Theme.px(16)
-                    lineHeightMode: Text.FixedHeight
                     lineHeight: Theme.fine(16 * 1.4)
-                    color: Theme.ink
+                    font.pixelSize: Theme.px(16)
                 }
             }
         }

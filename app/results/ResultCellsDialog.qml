@@ -55,26 +55,17 @@ Dialog {
             id: column
             width: scroller.width
             spacing: Theme.px(6)
+            // Room for a focused line's ring inside the clipped area.
+            padding: Theme.px(4)
 
             Repeater {
                 model: dialog.lines
-                delegate: TextEdit {
+                delegate: SelectableText {
                     required property string modelData
                     objectName: "resultCellLine"
-                    width: column.width
-                    text: modelData
-                    textFormat: TextEdit.PlainText
-                    readOnly: true
-                    selectByMouse: true
-                    selectByKeyboard: true
-                    activeFocusOnPress: true
-                    wrapMode: TextEdit.Wrap
+                    width: column.width - 2 * column.padding
+                    plainText: modelData
                     font.pixelSize: Theme.px(16)
-                    color: Theme.ink
-                    selectionColor: Theme.accent
-                    selectedTextColor: Theme.onAccent
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: modelData
                 }
             }
         }

@@ -45,6 +45,20 @@ void loadFonts()
     loaded = true;
 }
 
+// Qt Quick makes one texture atlas for the small images (our icons) and sizes
+// it after the window: 2048 × 1024 pixels, 8 MB, for ours. The software
+// renderer allocates and clears all of it just before the first frame, and on
+// our machines fresh memory costs about 12 µs a page. The icons of every
+// screen take a small part of 512 × 512. (Set before our worker starts, so
+// that no thread of ours reads the environment while it changes.)
+void useSmallTextureAtlas()
+{
+    if (!qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH") && !qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT")) {
+        qputenv("QSG_ATLAS_WIDTH", "512");
+        qputenv("QSG_ATLAS_HEIGHT", "512");
+    }
+}
+
 // The first section's first request loads the TLS backend and its default
 // configuration, about 40 ms of the start here. A worker loads them while the QML
 // is being created, so the user-interface thread finds them ready.
@@ -64,6 +78,7 @@ void prepareTls()
 
 QQuickWindow *startApp(QQmlApplicationEngine &engine)
 {
+    useSmallTextureAtlas();
     prepareTls();
     useRussian();
     loadFonts();

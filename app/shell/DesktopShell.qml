@@ -22,6 +22,18 @@ Item {
     // A file is being read on the files screen; another one is refused meanwhile.
     readonly property bool readingActivityFile: filesSlot.item !== null && (filesSlot.item as FilesPage).pageState.reading
 
+    // The narrow layout's bars are made the first time the window is narrow
+    // (at its zoom) and kept from then on; a window that opens wide does not
+    // make them before its first frame.
+    property bool narrowBarsMade: false
+    function noteNarrowWidth() {
+        if (width > 0 && !wide)
+            narrowBarsMade = true
+    }
+    onWidthChanged: noteNarrowWidth()
+    onWideChanged: noteNarrowWidth()
+    Component.onCompleted: noteNarrowWidth()
+
     // Shows the files screen and reads the file there; false when refused.
     function openActivityFile(path) {
         shellState.currentSection = 3
@@ -57,32 +69,35 @@ Item {
         color: Theme.ink
     }
 
-    ToolBar {
+    Loader {
         id: topBar
-        objectName: "topBar"
+        active: shell.narrowBarsMade
         visible: !shell.wide
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: visible ? Theme.px(56) : 0
-        background: Rectangle {
-            color: Theme.paper
-            Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: Theme.px(2); color: Theme.ink }
-        }
-        RowLayout {
-            anchors { fill: parent; leftMargin: Theme.px(16); rightMargin: Theme.px(8) }
-            Label {
-                textFormat: Text.PlainText
-                text: "КЕСТРОВАН"
-                font.family: Theme.displayFont
-                font.pixelSize: Theme.px(24)
-                font.weight: Font.Bold
-                color: Theme.ink
-                Layout.fillWidth: true
+        sourceComponent: ToolBar {
+            objectName: "topBar"
+            background: Rectangle {
+                color: Theme.paper
+                Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: Theme.px(2); color: Theme.ink }
             }
-            ThemeButton {
-                objectName: "themeButtonNarrow"
-                themeMode: shell.themeMode
-                onThemeModeChosen: mode => shell.themeModeChosen(mode)
-                onZoomChosen: step => shell.zoomChosen(step)
+            RowLayout {
+                anchors { fill: parent; leftMargin: Theme.px(16); rightMargin: Theme.px(8) }
+                Label {
+                    textFormat: Text.PlainText
+                    text: "КЕСТРОВАН"
+                    font.family: Theme.displayFont
+                    font.pixelSize: Theme.px(24)
+                    font.weight: Font.Bold
+                    color: Theme.ink
+                    Layout.fillWidth: true
+                }
+                ThemeButton {
+                    objectName: "themeButtonNarrow"
+                    themeMode: shell.themeMode
+                    onThemeModeChosen: mode => shell.themeModeChosen(mode)
+                    onZoomChosen: step => shell.zoomChosen(step)
+                }
             }
         }
     }
@@ -131,15 +146,18 @@ Item {
         }
     }
 
-    BottomNavigationBar {
+    Loader {
         id: bottomBar
-        objectName: "bottomBar"
+        active: shell.narrowBarsMade
         visible: !shell.wide
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         height: visible ? implicitHeight : 0
-        labels: shellState.labels
-        icons: shellState.icons
-        currentSection: shellState.currentSection
-        onSectionSelected: section => shellState.currentSection = section
+        sourceComponent: BottomNavigationBar {
+            objectName: "bottomBar"
+            labels: shellState.labels
+            icons: shellState.icons
+            currentSection: shellState.currentSection
+            onSectionSelected: section => shellState.currentSection = section
+        }
     }
 }

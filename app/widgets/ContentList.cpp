@@ -150,7 +150,9 @@ QueryMap ContentList::requestQuery(bool more) const
     query.set(QLatin1String(contract::query::limit), QString::number(pageSize));
     query.set(QLatin1String(contract::query::offset), more ? QString::number(m_nextOffset.value_or(0)) : u"0"_s);
     if (!m_searchKey.isEmpty()) {
-        const QString search = m_searchText.trimmed();
+        // A next page continues the search whose rows are shown, whatever the
+        // field holds by now; only a fresh load takes the field's text.
+        const QString search = more ? m_appliedSearch : m_searchText.trimmed();
         if (!search.isEmpty())
             query.set(m_searchKey, search);
     }
@@ -178,7 +180,10 @@ QCoro::Task<> ContentList::run(bool more)
     try {
         if (!m_api)
             throw std::invalid_argument("ContentList has no service client");
-        const Json reply = co_await m_api->get(m_path, requestQuery(more));
+        const QueryMap query = requestQuery(more);
+        if (!more)
+            m_appliedSearch = m_searchText.trimmed();
+        const Json reply = co_await m_api->get(m_path, query);
         if (!current())
             co_return;
         self->applyPage(reply);

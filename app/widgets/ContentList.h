@@ -141,6 +141,8 @@ private:
     QString m_rowKind;
 
     QString m_searchText;
+    // The trimmed search text of the latest fresh load: the search the rows belong to.
+    QString m_appliedSearch;
     JsonList m_items;
     QList<Row> m_rows;
     bool m_loading = true;

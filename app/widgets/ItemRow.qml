@@ -23,13 +23,21 @@ ItemDelegate {
 
     signal tapped()
 
-    // Read as one item: the leading text, the title, the subtitle's lines and the
-    // trailing text.
-    Accessible.name: (leading + "\n" + title + "\n" + subtitle + "\n" + trailingText).split("\n").filter(part => part.trim().length > 0).join(", ")
+    // The row's lines, one under the other: what Ctrl+C and "Копировать" copy.
+    function copyLines() {
+        TextLines.copy(TextLines.rowText(leading, title, subtitle, trailingText))
+    }
+    function openCopyMenu(x, y) {
+        copyMenu.createObject(row, { x: x, y: y, copyText: TextLines.rowText(leading, title, subtitle, trailingText) })
+    }
+
+    // Read as one item: the lines it shows, one after the other.
+    Accessible.name: TextLines.rowSpoken(leading, title, subtitle, trailingText)
                      + (trailing === "external" ? ", откроется в браузере" : "")
 
     hoverEnabled: tappable
-    focusPolicy: tappable ? Qt.StrongFocus : Qt.NoFocus
+    // Every row takes focus, so that a row that opens nothing can still be copied.
+    focusPolicy: Qt.StrongFocus
     leftPadding: Theme.px(16)
     rightPadding: Theme.px(16)
     topPadding: Theme.px(12)
@@ -37,7 +45,29 @@ ItemDelegate {
     onClicked: if (tappable) row.tapped()
     Keys.onReturnPressed: if (tappable) row.tapped()
     Keys.onEnterPressed: if (tappable) row.tapped()
+    // Ctrl+C copies the row; the Menu key and Shift+F10 open its context menu.
+    Keys.onPressed: event => {
+        if (event.matches(StandardKey.Copy)) {
+            row.copyLines()
+            event.accepted = true
+        } else if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)) {
+            row.openCopyMenu(row.leftPadding, row.height / 2)
+            event.accepted = true
+        }
+    }
     onActiveFocusChanged: if (activeFocus) KeyboardFocus.reveal(row)
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: (eventPoint, button) => {
+            row.forceActiveFocus(Qt.MouseFocusReason)
+            row.openCopyMenu(eventPoint.position.x, eventPoint.position.y)
+        }
+    }
+    Component {
+        id: copyMenu
+        CopyMenu {}
+    }
 
     background: Rectangle {
         color: row.tappable ? Theme.stateGround(row.down, row.hovered, row.visualFocus, "transparent") : "transparent"

@@ -7,6 +7,7 @@ list(APPEND KESTROWAN_APP_SOURCES
   widgets/ErrorMessage.cpp widgets/ErrorMessage.h
   widgets/LinkResolution.cpp widgets/LinkResolution.h
   widgets/LinkOpener.cpp widgets/LinkOpener.h
+  widgets/TextLines.cpp widgets/TextLines.h
   widgets/ContentList.cpp widgets/ContentList.h
   widgets/RemoteView.cpp widgets/RemoteView.h
 )
@@ -16,6 +17,8 @@ list(APPEND KESTROWAN_APP_QML
   widgets/ErrorPanel.qml
   widgets/DetailPage.qml
   widgets/ItemRow.qml
+  widgets/CopyMenu.qml
+  widgets/SelectableText.qml
   widgets/SnackBar.qml
   widgets/Navigation.qml
   widgets/ContentListView.qml

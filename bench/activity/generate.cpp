@@ -88,15 +88,7 @@ std::string fitRide()
             w.data(1, {t, 0u, 4u, 0u}); // timer stop/start pairs
         ++second;
     }
-    // Manufacturer-specific messages of the size that makes the file exact.
-    std::size_t remaining = dataSize - w.records().size();
-    while (remaining > 0) {
-        const std::size_t chunk = remaining > 265 ? 210 : remaining;
-        const auto fieldSize = static_cast<std::uint8_t>(chunk - 10); // 9 for the definition, 1 for the header
-        w.define(3, 0xFF00, {{0, fieldSize, Byte}});
-        w.data(3, {});
-        remaining -= chunk;
-    }
+    w.padTo(dataSize);
     const std::vector<std::uint8_t> bytes = w.file();
     std::cerr << "FIT: " << second << " records, " << bytes.size() << " bytes\n";
     return std::string(bytes.begin(), bytes.end());

@@ -6,16 +6,26 @@
 //   - how far that picture is from QPainter's full-precision stroke of every
 //     point (share of inked pixels whose coverage differs by more than a
 //     quarter), on a real track of a few thousand points and on the largest;
-//   - in the real window, from handing over the 32 MiB FIT to the first frame
-//     that shows its sketch: the whole time and the longest gap between two
-//     turns of the event loop.
+//   - in the real window, from handing over each 32 MiB file to the first
+//     frame that shows its sketch: the whole time (the first opening and the
+//     median) and the longest gap between two turns of the event loop.
 //
 //   kestrowan-files-bench RUNS DATA_DIR CORPUS_TRACK [--window-only]
+//   kestrowan-files-bench RUNS --worst-case FILE
+//   kestrowan-files-bench 1 --quit-while-drawing FILE
 //
 // --window-only measures the window alone (run again with QT_SCALE_FACTOR=2
 // for the window at device pixel ratio 2).
 //
 // DATA_DIR holds ride-32mb.fit and ride-32mb.gpx (kestrowan-activity-generate).
+//
+// --worst-case measures the window on FILE (one of the worst cases that
+// kestrowan-files-generate writes), with the process's peak memory, and then
+// the sketch alone at ratios 1 and 2.
+// --quit-while-drawing opens FILE, closes the window once the file is read
+// and its sketch is being drawn (as Ctrl+Q does), prints the wall clock at
+// that moment (`closed_at_ms`, milliseconds since the epoch) and ends as the
+// app does; bench/files/run takes the time until the process has ended.
 
 #include "ActivityDrawings.h"
 #include "AppEntry.h"
@@ -35,8 +45,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 using namespace kestrowan;
@@ -179,21 +192,103 @@ void windowRun(QQuickWindow &window, const QString &path, double &total, double 
     longestGap = static_cast<double>(std::max(gap, now - lastTurn)) / 1e6;
 }
 
+// The process's peak resident set size (VmHWM), in MiB.
+double peakMemoryMiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+QQuickWindow *openWindow(QQmlApplicationEngine &engine)
+{
+    QQuickWindow *window = startApp(engine);
+    if (!window)
+        std::exit(1);
+    placeMainWindow(*window);
+    window->show();
+    QEventLoop settle;
+    QTimer::singleShot(1500, &settle, &QEventLoop::quit);
+    settle.exec();
+    return window;
+}
+
+int worstCase(QGuiApplication &, int runs, const QString &path)
+{
+    QQmlApplicationEngine engine;
+    QQuickWindow *window = openWindow(engine);
+    std::vector<double> totals, gaps;
+    for (int i = 0; i < runs; ++i) {
+        double total = 0, gap = 0;
+        windowRun(*window, path, total, gap);
+        totals.push_back(total);
+        gaps.push_back(gap);
+        QEventLoop pause;
+        QTimer::singleShot(300, &pause, &QEventLoop::quit);
+        pause.exec();
+    }
+    std::printf("{\"measure\":\"worst case\",\"file\":\"%s\",\"runs\":%d,\"ratio\":%.0f,\"median_total_ms\":%.1f,"
+                "\"max_total_ms\":%.1f,\"median_longest_gap_ms\":%.1f,\"peak_rss_mib\":%.1f}\n",
+                qPrintable(QFileInfo(path).fileName()), runs, window->effectiveDevicePixelRatio(), median(totals),
+                *std::max_element(totals.begin(), totals.end()), median(gaps), peakMemoryMiB());
+    std::fflush(stdout);
+    // Then the sketch alone, at both ratios (after the peak memory was taken).
+    const QByteArray name = QFileInfo(path).fileName().toUtf8();
+    sketchSpeed(name.constData(), read(path), runs);
+    return 0;
+}
+
+int quitWhileDrawing(QGuiApplication &application, const QString &path)
+{
+    QQmlApplicationEngine engine;
+    QQuickWindow *window = openWindow(engine);
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *page = findItem<QQuickItem>(window->contentItem(), QStringLiteral("FilesPage"));
+        auto *sketch = findItem<RouteSketch>(window->contentItem(), QStringLiteral("routeSketch"));
+        auto *state = page ? page->property("pageState").value<FilesPageState *>() : nullptr;
+        if (!state || state->reading() || state->fileName() != QFileInfo(path).fileName() || !sketch)
+            return;
+        poll.stop();
+        // A moment into the drawing, as a person would press Ctrl+Q.
+        QTimer::singleShot(50, window, [window, sketch] {
+            const auto now = std::chrono::system_clock::now().time_since_epoch();
+            std::printf("{\"measure\":\"quit\",\"sketch_drawn_before\":%s,\"closed_at_ms\":%lld}\n",
+                        sketch->ready() ? "true" : "false",
+                        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
+            std::fflush(stdout);
+            window->close();
+        });
+    });
+    poll.start();
+    QMetaObject::invokeMethod(window, "openActivityFile", Q_ARG(QVariant, path));
+    return application.exec();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QGuiApplication application(argc, argv);
+    if (argc == 4 && std::strcmp(argv[2], "--worst-case") == 0)
+        return worstCase(application, std::max(1, std::atoi(argv[1])), QString::fromLocal8Bit(argv[3]));
+    if (argc == 4 && std::strcmp(argv[2], "--quit-while-drawing") == 0)
+        return quitWhileDrawing(application, QString::fromLocal8Bit(argv[3]));
     const bool windowOnly = argc == 5 && std::strcmp(argv[4], "--window-only") == 0;
     if (argc != 4 && !windowOnly) {
-        std::fprintf(stderr, "usage: kestrowan-files-bench RUNS DATA_DIR CORPUS_TRACK [--window-only]\n");
+        std::fprintf(stderr, "usage: kestrowan-files-bench RUNS DATA_DIR CORPUS_TRACK [--window-only]\n"
+                             "       kestrowan-files-bench RUNS --worst-case FILE\n"
+                             "       kestrowan-files-bench 1 --quit-while-drawing FILE\n");
         return 2;
     }
     const int runs = std::max(1, std::atoi(argv[1]));
     const QString data = QString::fromLocal8Bit(argv[2]);
-    const QString fitPath = data + QStringLiteral("/ride-32mb.fit");
     if (!windowOnly) {
-        const ActivitySummary fit = read(fitPath);
+        const ActivitySummary fit = read(data + QStringLiteral("/ride-32mb.fit"));
         const ActivitySummary gpx = read(data + QStringLiteral("/ride-32mb.gpx"));
         const ActivitySummary corpus = read(QString::fromLocal8Bit(argv[3]));
         sketchSpeed("ride-32mb.fit", fit, runs);
@@ -205,28 +300,30 @@ int main(int argc, char **argv)
     }
 
     QQmlApplicationEngine engine;
-    QQuickWindow *window = startApp(engine);
-    if (!window)
-        return 1;
-    placeMainWindow(*window);
-    window->show();
-    QEventLoop settle;
-    QTimer::singleShot(1500, &settle, &QEventLoop::quit);
-    settle.exec();
+    QQuickWindow *window = openWindow(engine);
 
-    std::vector<double> totals, gaps;
-    for (int i = 0; i < runs; ++i) {
-        double total = 0, gap = 0;
-        windowRun(*window, fitPath, total, gap);
-        totals.push_back(total);
-        gaps.push_back(gap);
-        QEventLoop pause;
-        QTimer::singleShot(300, &pause, &QEventLoop::quit);
-        pause.exec();
+    // The first opening of the FIT is the one a rider meets in a fresh process,
+    // whose memory is all new to it, so each file's first opening is reported
+    // on its own too.
+    for (const char *file : {"ride-32mb.fit", "ride-32mb.gpx"}) {
+        const QString path = data + u'/' + QString::fromLatin1(file);
+        std::vector<double> totals, gaps;
+        for (int i = 0; i < runs; ++i) {
+            double total = 0, gap = 0;
+            windowRun(*window, path, total, gap);
+            totals.push_back(total);
+            gaps.push_back(gap);
+            QEventLoop pause;
+            QTimer::singleShot(300, &pause, &QEventLoop::quit);
+            pause.exec();
+        }
+        std::printf("{\"measure\":\"window\",\"file\":\"%s\",\"runs\":%d,\"ratio\":%.0f,\"first_total_ms\":%.1f,"
+                    "\"median_total_ms\":%.1f,\"max_total_ms\":%.1f,\"median_longest_gap_ms\":%.1f,"
+                    "\"max_longest_gap_ms\":%.1f}\n",
+                    file, runs, window->effectiveDevicePixelRatio(), totals.front(), median(totals),
+                    *std::max_element(totals.begin(), totals.end()), median(gaps),
+                    *std::max_element(gaps.begin(), gaps.end()));
+        std::fflush(stdout);
     }
-    std::printf("{\"measure\":\"window\",\"file\":\"ride-32mb.fit\",\"runs\":%d,\"ratio\":%.0f,\"median_total_ms\":%.1f,"
-                "\"max_total_ms\":%.1f,\"median_longest_gap_ms\":%.1f,\"max_longest_gap_ms\":%.1f}\n",
-                runs, window->effectiveDevicePixelRatio(), median(totals), *std::max_element(totals.begin(), totals.end()),
-                median(gaps), *std::max_element(gaps.begin(), gaps.end()));
     return 0;
 }

@@ -42,7 +42,7 @@ int main(int argc, char *argv[])
     if (!window)
         return 1;
     kestrowan::placeMainWindow(*window);
-    kestrowan::platform::registerFilePicker(std::make_unique<kestrowan::DialogFilePicker>());
+    kestrowan::platform::registerFilePicker(std::make_unique<kestrowan::DialogFilePicker>(window));
     kestrowan::platform::registerSecureStorage(std::make_unique<kestrowan::KeychainSecureStorage>());
     kestrowan::platform::registerUrlOpener(std::make_unique<kestrowan::DesktopUrlOpener>());
 

@@ -82,6 +82,8 @@ private slots:
     void nextOffsetKinds_data();
     void nextOffsetKinds();
     void failedNextPageKeepsRowsAndRetryStartsAfresh();
+    void heldSessionWithoutProfileRetriesTheProfile_data();
+    void heldSessionWithoutProfileRetriesTheProfile();
     void profileWithoutUserKeepsTheOverview();
     void rejectedSessionIsForgotten();
 
@@ -431,6 +433,7 @@ void AccountStateTest::failedNextPageKeepsRowsAndRetryStartsAfresh()
     state->act(Action::LoadMore);
     QTRY_VERIFY(!state->busy());
     QCOMPARE(state->errorMessage(), u"Сервис на обслуживании"_s);
+    QVERIFY(state->nextPageFailed()); // shown beside the button, not at the top
     QCOMPARE(state->registrations().size(), size_t(30));
     QCOMPARE(state->nextOffset(), std::optional<qint64>(30));
     QVERIFY(!state->showsEmptyText());
@@ -449,6 +452,64 @@ void AccountStateTest::failedNextPageKeepsRowsAndRetryStartsAfresh()
     QCOMPARE(m_server->requests().at(7).rawQuery, "limit=30&offset=0");
     QVERIFY(!state->hasError());
     QVERIFY(state->showsEmptyText());
+}
+
+void AccountStateTest::heldSessionWithoutProfileRetriesTheProfile_data()
+{
+    QTest::addColumn<bool>("atStart");
+    QTest::addColumn<Reply>("failure");
+    QTest::newRow("profile fails right after a correct code") << false << Reply::json(500, R"({"message":"boom"})");
+    QTest::newRow("no connection at start") << true << Reply::reset();
+    QTest::newRow("profile without user at start") << true << Reply::json(200, R"({"ok":true})");
+}
+
+void AccountStateTest::heldSessionWithoutProfileRetriesTheProfile()
+{
+    QFETCH(bool, atStart);
+    QFETCH(Reply, failure);
+    auto state = makeState();
+    if (atStart) {
+        m_storage.entries.insert(sessionKey, QString::fromLatin1(sessionId));
+        m_server->enqueue(failure);
+        state->restore();
+        QTRY_VERIFY(state->ready());
+    } else {
+        state->restore();
+        QTRY_VERIFY(state->ready());
+        m_server->enqueue(ok());
+        state->setEmailText(u"rider@example.com"_s);
+        state->submit();
+        QTRY_VERIFY(state->codeSent() && !state->busy());
+        state->setCodeText(u"654321"_s);
+        m_server->enqueue(Reply::json(200, R"({"ok":true})", {{"Set-Cookie", "landing_session_id=" + sessionId}}));
+        m_server->enqueue(failure);
+        state->submit();
+        QVERIFY(state->busy());
+        QVERIFY(!state->profilePending()); // no flicker while the code is checked
+        QTRY_VERIFY(!state->busy());
+    }
+    QVERIFY(state->hasError());
+    QVERIFY(!state->signedIn());
+    QVERIFY(state->profilePending());
+    const qsizetype sent = m_server->requests().size();
+    const QStringList storeOperations = m_storage.operations;
+
+    // The main action loads the profile with the session held: no code is
+    // posted again and no new session is opened.
+    m_server->enqueue(profile());
+    m_server->enqueue(registrations(0, 1));
+    QVERIFY(state->submit());
+    QVERIFY(state->profilePending()); // the page keeps saying what it does
+    QTRY_VERIFY(!state->busy());
+    QVERIFY2(!state->hasError(), qPrintable(state->errorMessage()));
+    QVERIFY(state->signedIn());
+    QVERIFY(!state->profilePending());
+    QCOMPARE(titles(*state), QStringList{u"Гонка 0"_s});
+    QCOMPARE(m_server->requests().size(), sent + 2);
+    QCOMPARE(m_server->requests().at(sent).path, "/api/account/me");
+    QCOMPARE(m_server->requests().at(sent).header("Cookie"), "landing_session_id=" + sessionId);
+    QCOMPARE(m_server->requests().at(sent + 1).path, "/api/app/account/registrations");
+    QCOMPARE(m_storage.operations, storeOperations);
 }
 
 void AccountStateTest::profileWithoutUserKeepsTheOverview()

@@ -10,6 +10,7 @@
 #include "DemoServiceProcess.h"
 #include "KeychainSecureStorage.h"
 #include "PlatformServices.h"
+#include "ScriptedServer.h"
 #include "SecureSessionStore.h"
 #include "Settle.h"
 
@@ -23,6 +24,8 @@ using kestrowan::KeychainSecureStorage;
 using kestrowan::SecureSessionStore;
 using kestrowan::testing::AppWindowHarness;
 using kestrowan::testing::DemoServiceProcess;
+using kestrowan::testing::Reply;
+using kestrowan::testing::ScriptedServer;
 using kestrowan::testing::settle;
 using namespace Qt::StringLiterals;
 using Action = AccountPageState::Action;
@@ -80,6 +83,17 @@ bool clickInView(AppWindowHarness &app, const QString &name)
     return true;
 }
 
+// Whether the shown item of this name lies wholly inside the page's viewport.
+bool inView(AppWindowHarness &app, const QString &name)
+{
+    QQuickItem *item = app.findVisible(name, accountPage(app));
+    auto *scroller = qobject_cast<QQuickItem *>(app.find(u"accountScroller"_s));
+    if (!item || !scroller)
+        return false;
+    const QRectF box = item->mapRectToItem(scroller, QRectF(0, 0, item->width(), item->height()));
+    return box.top() >= 0 && box.bottom() <= scroller->height();
+}
+
 QString textOf(AppWindowHarness &app, const QString &name)
 {
     QQuickItem *item = app.findVisible(name, accountPage(app));
@@ -99,6 +113,8 @@ private slots:
     void userWithoutNameEmailOrRacer();
     void screenshots_data();
     void screenshots();
+    void pendingProfileAndFailedNextPage_data();
+    void pendingProfileAndFailedNextPage();
 
 private:
     // Signs in through the form with the keyboard; returns with the overview shown.
@@ -335,6 +351,59 @@ void AccountWindowTest::screenshots()
     QVERIFY(app.findVisible(u"profileButton"_s)->isEnabled());
     app.screenshot(u"account-refreshing-"_s + suffix);
     QTRY_VERIFY_WITH_TIMEOUT(!state->busy(), loadLimit);
+}
+
+void AccountWindowTest::pendingProfileAndFailedNextPage_data()
+{
+    AppWindowHarness::addLookRows();
+}
+
+// Against a scripted service: a held session whose profile does not load, and a
+// next page of registrations that fails below a long list.
+void AccountWindowTest::pendingProfileAndFailedNextPage()
+{
+    const QString suffix = QString::fromLatin1(QTest::currentDataTag());
+    ScriptedServer server;
+    AppWindowHarness app(server.url().toString());
+    QVERIFY(app.applyLook());
+    app.platform().secureStorage->entries.insert(sessionKey, u"0123456789abcdef"_s.repeated(4));
+
+    QByteArray rows;
+    for (int i = 0; i < 30; ++i)
+        rows += QByteArray(i ? "," : "") + R"({"eventTitle":"Гонка )" + QByteArray::number(i) + R"(","eventId":1,"paymentConfirmed":true})";
+    const Reply profile = Reply::json(200, R"({"user":{"first_name":"Анна","email":"anna@example.com"}})");
+    server.enqueue(Reply::json(503, R"({"message":"Сервис на обслуживании."})"));
+    server.enqueue(profile);
+    server.enqueue(Reply::json(200, R"({"registrations":[)" + rows + R"(],"nextOffset":30})"));
+    server.enqueue(profile);
+    server.enqueue(Reply::json(503, R"({"message":"Сервис на обслуживании."})"));
+
+    openAccount(app);
+    AccountPageState *state = accountState(app);
+    QTRY_VERIFY_WITH_TIMEOUT(state->ready(), loadLimit);
+    AppWindowHarness::settle(200);
+    QVERIFY(state->profilePending());
+    QVERIFY(app.findVisible(u"profilePendingLine"_s));
+    QCOMPARE(textOf(app, u"mainButton"_s), u"ЗАГРУЗИТЬ ПРОФИЛЬ"_s);
+    QCOMPARE(textOf(app, u"formError"_s), u"Сервис на обслуживании."_s);
+    QVERIFY(!app.findVisible(u"emailField"_s));
+    QVERIFY(!app.findVisible(u"codeField"_s));
+    app.screenshot(u"account-profile-pending-"_s + suffix);
+
+    QVERIFY(clickInView(app, u"mainButton"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(state->signedIn() && !state->busy(), loadLimit);
+    QCOMPARE(server.requests().at(1).path, "/api/account/me");
+    QTRY_VERIFY(app.find(u"registrationRow_29"_s));
+    AppWindowHarness::settle(300); // the rows have taken their height
+
+    QVERIFY(clickInView(app, u"loadMoreButton"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(state->hasError() && !state->busy(), loadLimit);
+    AppWindowHarness::settle(300);
+    QVERIFY(!app.findVisible(u"accountErrorPanel"_s));
+    QVERIFY(app.findVisible(u"nextPageErrorPanel"_s));
+    QVERIFY2(inView(app, u"nextPageErrorPanel"_s), "the failure of the next page is out of sight");
+    QVERIFY(inView(app, u"loadMoreButton"_s));
+    app.screenshot(u"account-next-page-failed-"_s + suffix);
 }
 
 QTEST_MAIN(AccountWindowTest)

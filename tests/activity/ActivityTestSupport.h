@@ -4,6 +4,7 @@
 // outcomes apart.
 
 #include "FormatError.h"
+#include "TestPaths.h"
 #include "ParseActivity.h"
 
 #include <QByteArray>
@@ -46,7 +47,7 @@ inline Outcome parse(const std::string &name, const std::vector<std::uint8_t> &b
 
 inline QByteArray fixture(const QString &name)
 {
-    QFile file(QStringLiteral(KESTROWAN_SOURCE_DIR "/tests/activity/fixtures/") + name);
+    QFile file(kestrowan::testing::sourceDir() + QStringLiteral("/tests/activity/fixtures/") + name);
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing fixture %s", qPrintable(name));
     return file.readAll();

@@ -3,6 +3,7 @@
 // and none crashes. The files are read where they are, never copied here.
 
 #include "ActivityTestSupport.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QtTest>
@@ -12,7 +13,7 @@ using namespace kestrowan::testing;
 
 namespace {
 
-QString corpusDir() { return QStringLiteral(KESTROWAN_SOURCE_DIR "/../shared/corpus"); }
+QString corpusDir() { return kestrowan::testing::sourceDir() + QStringLiteral("/../shared/corpus"); }
 
 enum class Expect { Summary, Format, Other };
 

@@ -57,7 +57,9 @@ private slots:
         QTest::newRow("compressed timestamps roll over")
             << fx::compressedTimestamps() << 3 << QList<double>{100, 110, 120} << qint64(6) << -2.0;
         QTest::newRow("compressed timestamps before any full one")
-            << fx::compressedWithoutReference() << 0 << QList<double>{150, 160} << qint64(7) << -1.0;
+            << fx::compressedWithoutReference() << 0 << QList<double>{150, 160} << absent << -1.0;
+        QTest::newRow("compressed timestamps without reference, then full ones")
+            << fx::compressedWithoutReference(true) << 0 << QList<double>{150, 160, 170, 180} << qint64(4) << -1.0;
         QTest::newRow("developer power when there is no native power")
             << fx::developerPower() << 4 << QList<double>{300, 310, 320, 250, 330} << qint64(5) << -2.0;
         QTest::newRow("chained files") << fx::chained() << 5 << QList<double>{200, 200, 200, 210, 210}

@@ -1,5 +1,6 @@
 // kestrowan-api end to end: the built command against the scripted server.
 #include "ScriptedServer.h"
+#include "TestPaths.h"
 
 #include <QEventLoop>
 #include <QProcess>
@@ -7,9 +8,6 @@
 #include <QTest>
 #include <QTimer>
 
-#ifndef KESTROWAN_API_CLI
-#error "KESTROWAN_API_CLI must name the built kestrowan-api"
-#endif
 
 using kestrowan::testing::Reply;
 using kestrowan::testing::ScriptedServer;
@@ -25,7 +23,7 @@ struct Run {
 Run runCli(const QStringList &arguments)
 {
     QProcess process;
-    process.setProgram(QStringLiteral(KESTROWAN_API_CLI));
+    process.setProgram(kestrowan::testing::apiCliProgram());
     process.setArguments(arguments);
     process.start();
     if (!process.waitForStarted())
@@ -94,6 +92,16 @@ private slots:
                                              << QByteArray("error: Сервис не подтвердил действие.\n");
         QTest::newRow("HTML, no status") << Reply::json(502, "<html></html>")
                                          << QByteArray("error: Сервер вернул неожиданный ответ. Попробуйте позже.\n");
+        // Each of these once ended the command with SIGSEGV or a memory blow-up.
+        QTest::newRow("lists 100,000 deep")
+            << Reply::json(200, "{\"items\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}")
+            << QByteArray("error: Сервер вернул неожиданный ответ. Попробуйте позже.\n");
+        QTest::newRow("objects 200,000 deep")
+            << Reply::json(200, QByteArray("{\"a\":").repeated(200000) + "0" + QByteArray(200000, '}'))
+            << QByteArray("error: Сервер вернул неожиданный ответ. Попробуйте позже.\n");
+        QTest::newRow("chunked without end")
+            << Reply::endlessBody({{"Transfer-Encoding", "chunked"}}, "1000\r\n" + QByteArray(4096, '[') + "\r\n")
+            << QByteArray("error: Сервер вернул неожиданный ответ. Попробуйте позже.\n");
     }
 
     void serviceFailures()

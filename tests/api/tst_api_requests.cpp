@@ -4,6 +4,7 @@
 #include "KestrowanApi.h"
 #include "MemorySecureStorage.h"
 #include "PlatformServices.h"
+#include "ReplyLimits.h"
 #include "ScriptedServer.h"
 #include "SecureSessionStore.h"
 #include "Settle.h"
@@ -217,6 +218,60 @@ private slots:
         // Nothing is followed or sent again.
         QCOMPARE(server.requests().size(), 1);
         QVERIFY(storage.operations.isEmpty());
+    }
+
+    void oversizedReplies_data()
+    {
+        using kestrowan::replyLimits::maxBodyBytes;
+        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<bool>("accepted");
+
+        // {"t":"xx…x"} of exactly `size` bytes.
+        const auto textReply = [](qint64 size) {
+            return Reply::json(200, "{\"t\":\"" + QByteArray(size - 8, 'x') + "\"}");
+        };
+        QTest::newRow("body at the cap") << textReply(maxBodyBytes) << true;
+        QTest::newRow("body one byte over the cap") << textReply(maxBodyBytes + 1) << false;
+        QTest::newRow("lists 100,000 deep")
+            << Reply::json(200, "{\"items\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}") << false;
+        QTest::newRow("objects 200,000 deep")
+            << Reply::json(200, QByteArray("{\"a\":").repeated(200000) + "0" + QByteArray(200000, '}')) << false;
+
+        // Without the refusal of the declared length this one waits for its body
+        // until the body wait runs out.
+        Reply declaredOnly = Reply::json(200, "{}", {{"Content-Length", "6000000000"}});
+        declaredOnly.stallAfterBodyBytes = 0;
+        QTest::newRow("declared 6 GB, nothing sent") << declaredOnly << false;
+        const QByteArray filler(4096, ' ');
+        QTest::newRow("declared 6 GB, sent without end")
+            << Reply::endlessBody({{"Content-Length", "6000000000"}}, "{\"t\":" + filler) << false;
+        QTest::newRow("undeclared, sent without end") << Reply::endlessBody({}, "{\"t\":" + filler) << false;
+        QTest::newRow("chunked without end")
+            << Reply::endlessBody({{"Transfer-Encoding", "chunked"}}, "1000\r\n" + filler + "\r\n") << false;
+    }
+
+    void oversizedReplies()
+    {
+        QFETCH(Reply, reply);
+        QFETCH(bool, accepted);
+        ScriptedServer server;
+        server.enqueue(reply);
+        MemorySecureStorage storage;
+        // Waits far longer than any of these takes: a body that is not cut off
+        // ends in the time-out's message instead.
+        auto api = clientOf(server.url(), storage, {20s, 20s});
+        const auto outcome = settle(api->get(QStringLiteral("/api/app/events")));
+        QVERIFY(outcome.finished);
+        if (accepted) {
+            QVERIFY(outcome.value);
+            QCOMPARE(kestrowan::text(kestrowan::field(*outcome.value, "t")).size(),
+                     kestrowan::replyLimits::maxBodyBytes - 8);
+            return;
+        }
+        const auto failure = outcome.errorAs<ApiException>();
+        QVERIFY(failure);
+        QCOMPARE(failure->message(), unexpectedReply);
+        QCOMPARE(failure->statusCode(), std::nullopt);
     }
 
     void authenticatedRequestWithoutSessionHasNoCookie()

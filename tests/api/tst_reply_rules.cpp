@@ -14,6 +14,17 @@ namespace messages = kestrowan::messages;
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(TransportFailure)
 
+namespace {
+
+// `prefix` + `open` × depth + `middle` + `close` × depth + `suffix`.
+QByteArray nested(const QByteArray &prefix, const QByteArray &open, int depth, const QByteArray &middle,
+                  const QByteArray &close, const QByteArray &suffix)
+{
+    return prefix + open.repeated(depth) + middle + close.repeated(depth) + suffix;
+}
+
+} // namespace
+
 class ReplyRulesTest : public QObject {
     Q_OBJECT
 private slots:
@@ -107,6 +118,17 @@ private slots:
         QTest::newRow("lone escaped surrogate") << QByteArray(R"({"t":"\ud800"})") << QByteArray();
         QTest::newRow("single quotes") << QByteArray("{'a':1}") << QByteArray();
         QTest::newRow("comment") << QByteArray("{/*x*/}") << QByteArray();
+
+        // Nesting: at most 256 levels of arrays and objects, the reply object included.
+        const QByteArray deepest = nested("{\"items\":", "[", 255, "", "]", "}");
+        QTest::newRow("nested 256 deep") << deepest << deepest;
+        QTest::newRow("nested 257 deep") << nested("{\"items\":", "[", 256, "", "]", "}") << QByteArray();
+        QTest::newRow("lists 100,000 deep") << nested("{\"items\":", "[", 100000, "", "]", "}") << QByteArray();
+        QTest::newRow("objects 200,000 deep") << nested("", "{\"a\":", 200000, "0", "}", "") << QByteArray();
+        QTest::newRow("brackets inside a text") << nested("{\"t\":\"\\\"", "[{", 1000, "", "", "\"}")
+                                                << nested("{\"t\":\"\\\"", "[{", 1000, "", "", "\"}");
+        QTest::newRow("escaped backslash ends the text")
+            << nested("{\"t\":\"\\\\\",\"l\":", "[", 300, "", "]", "}") << QByteArray();
     }
 
     void replyBodies()

@@ -4,6 +4,7 @@
 // repository.
 
 #include "ParseActivity.h"
+#include "TestPaths.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -14,7 +15,7 @@ namespace kestrowan::testing {
 
 inline QString corpusPath(const QString &relative)
 {
-    return QDir::cleanPath(QStringLiteral(KESTROWAN_SOURCE_DIR "/../shared/corpus/") + relative);
+    return QDir::cleanPath(kestrowan::testing::sourceDir() + QStringLiteral("/../shared/corpus/") + relative);
 }
 
 inline bool hasCorpus()

@@ -1,15 +1,18 @@
 // The files screen in the real window: files opened through the (fake) file
-// dialog, by a drop on the window and with Ctrl+O; the drawings on screen; and
-// screenshots of the empty state, a GPX with segments and a FIT with power in
-// both themes and both layouts.
+// dialog, by a drop on the window and with Ctrl+O; the drawings on screen; the
+// power chart read with the keys and the pointer; and screenshots of the empty
+// state, a GPX with segments, a FIT with power and the chart's marker in both
+// themes and both layouts.
 
 #include "ActivityDrawings.h"
 #include "AppWindowHarness.h"
 #include "FileFigures.h"
 #include "FilesPageState.h"
 #include "FilesTestSupport.h"
+#include "PowerMarker.h"
 
 #include <QAccessible>
+#include <QLineF>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
@@ -104,6 +107,9 @@ private slots:
     void dropOpensOnTheFilesScreen();
     void controlOOpensTheDialogOnlyHere();
     void themeChangeRedrawsTheChartOnly();
+    void powerChartByKeysAndPointer();
+    void powerMarkerScreenshots_data();
+    void powerMarkerScreenshots();
 };
 
 void FilesWindowTest::initTestCase()
@@ -273,6 +279,140 @@ void FilesWindowTest::themeChangeRedrawsTheChartOnly()
     QVERIFY2(brightest > 180, qPrintable(QString::number(brightest)));
     QCOMPARE(sketchRenders.size(), 0);
     QVERIFY(sketch->ready());
+}
+
+namespace {
+
+QString spokenDescription(QQuickItem *item)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item);
+    return accessible ? accessible->text(QAccessible::Description) : u"(not accessible)"_s;
+}
+
+QString markerLabel(AppWindowHarness &app)
+{
+    QQuickItem *label = app.findVisible(u"powerMarkerLabel"_s);
+    return label ? label->property("text").toString() : QString();
+}
+
+// Scrolls the files screen so that the chart is in sight, with room below it.
+void showChart(AppWindowHarness &app, QQuickItem *chart)
+{
+    QQuickItem *scroller = app.findVisible(u"filesScroller"_s);
+    auto *flickable = scroller->property("contentItem").value<QQuickItem *>();
+    const qreal chartBottom = chart->mapToItem(flickable->property("contentItem").value<QQuickItem *>(),
+                                               QPointF(0, chart->height())).y();
+    flickable->setProperty("contentY", std::max(0.0, chartBottom + 24 - scroller->height()));
+    AppWindowHarness::settle(200);
+}
+
+} // namespace
+
+// Tab reaches the chart; the keys and the pointer move the marker by drawn
+// samples; its label and the chart's description name the record and its
+// power; the chart's picture is not drawn again meanwhile.
+void FilesWindowTest::powerChartByKeysAndPointer()
+{
+    AppWindowHarness app;
+    showFilesSection(app);
+    openThroughDialog(app, powerFit);
+    const ActivitySummary summary = testing::corpusSummary(powerFit);
+    const std::vector<double> &powers = *summary.powers;
+    const std::size_t drawn = powerDrawnCount(powers.size());
+    QVERIFY(drawn > 20);
+    const auto expectedLabel = [&](std::size_t sample) {
+        const std::size_t record = powerRecordOf(sample, powers.size());
+        return u"Запись %1 · %2 Вт"_s.arg(record + 1).arg(roundedWatts(powers[record]));
+    };
+    auto *chart = qobject_cast<PowerChart *>(app.findVisible(u"powerChart"_s));
+    QVERIFY(chart);
+    QSignalSpy redrawn(chart, &PowerChart::readyChanged);
+    QVERIFY(!app.findVisible(u"powerMarker"_s));
+    QCOMPARE(spokenDescription(chart), QString());
+
+    // Tab from the open button goes to the chart.
+    app.window()->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(app.window()));
+    app.findVisible(u"openFileButton"_s)->forceActiveFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 10 && !chart->hasActiveFocus(); ++i)
+        app.key(Qt::Key_Tab);
+    QVERIFY(chart->hasActiveFocus());
+    QTRY_VERIFY(app.findVisible(u"powerMarker"_s));
+    QVERIFY(app.findVisible(u"powerChartFocusRing"_s));
+    QCOMPARE(markerLabel(app), expectedLabel(0));
+    QCOMPARE(spokenDescription(chart), expectedLabel(0));
+
+    struct Step {
+        Qt::Key key;
+        std::size_t sample;
+    };
+    const std::size_t tenth = drawn / 10;
+    const Step steps[] = {
+        {Qt::Key_Right, 1},          {Qt::Key_Right, 2},       {Qt::Key_Left, 1},
+        {Qt::Key_PageUp, 1 + tenth}, {Qt::Key_PageDown, 1},    {Qt::Key_End, drawn - 1},
+        {Qt::Key_Right, drawn - 1},  {Qt::Key_Home, 0},        {Qt::Key_Left, 0},
+    };
+    for (const Step &step : steps) {
+        app.key(step.key);
+        QTRY_COMPARE(markerLabel(app), expectedLabel(step.sample));
+        QCOMPARE(spokenDescription(chart), expectedLabel(step.sample));
+    }
+    // The dot lies on the drawn line: where the chart puts that record.
+    app.key(Qt::Key_End);
+    QQuickItem *dot = app.findVisible(u"powerMarkerDot"_s);
+    const QPointF centre = dot->mapToItem(chart, QPointF(dot->width() / 2, dot->height() / 2));
+    const std::size_t lastRecord = powerRecordOf(drawn - 1, powers.size());
+    const QPointF expected = powerPoint(lastRecord, powers.size(), powers[lastRecord], powerTop(powers), chart->size());
+    QVERIFY2(QLineF(centre, expected).length() < 1, qPrintable(u"%1,%2"_s.arg(centre.x()).arg(centre.y())));
+
+    // The pointer over the chart moves the marker to the nearest drawn sample.
+    showChart(app, chart);
+    for (const double share : {0.25, 0.5, 0.9}) {
+        const QPoint at = chart->mapToScene(QPointF(share * chart->width(), chart->height() / 2)).toPoint();
+        QTest::mouseMove(app.window(), at);
+        const std::size_t sample = powerDrawnNear(chart->mapFromScene(QPointF(at)).x(), chart->width(), powers.size());
+        QTRY_COMPARE(markerLabel(app), expectedLabel(sample));
+    }
+    AppWindowHarness::settle(100);
+    // Moving the marker never drew the picture again.
+    QCOMPARE(redrawn.size(), 0);
+    QVERIFY(chart->ready());
+
+    // Away from the chart, without the focus, the marker goes.
+    app.findVisible(u"openFileButton"_s)->forceActiveFocus(Qt::TabFocusReason);
+    QTest::mouseMove(app.window(), QPoint(5, 5));
+    QTRY_VERIFY(!app.findVisible(u"powerMarker"_s));
+    QCOMPARE(spokenDescription(chart), QString());
+}
+
+void FilesWindowTest::powerMarkerScreenshots_data()
+{
+    AppWindowHarness::addLookRows();
+}
+
+void FilesWindowTest::powerMarkerScreenshots()
+{
+    AppWindowHarness app;
+    QVERIFY(app.applyLook());
+    showFilesSection(app);
+    openThroughDialog(app, powerFit);
+    // Below the fold in the narrow window until scrolled to.
+    auto *chart = qobject_cast<PowerChart *>(app.find(u"powerChart"_s));
+    QVERIFY(chart);
+    chart->forceActiveFocus(Qt::TabFocusReason);
+    // Near the right edge, where the label turns to the marker's left.
+    app.key(Qt::Key_End);
+    for (int i = 0; i < 3; ++i)
+        app.key(Qt::Key_PageDown);
+    showChart(app, chart);
+    QTRY_VERIFY(app.findVisible(u"powerMarkerLabel"_s));
+    QQuickItem *tag = app.findVisible(u"powerMarkerTag"_s);
+    const QRectF tagBox = tag->mapRectToItem(chart, QRectF(0, 0, tag->width(), tag->height()));
+    QVERIFY(QRectF(0, 0, chart->width(), chart->height()).contains(tagBox));
+    app.screenshot(u"files-power-marker-"_s + QString::fromLatin1(QTest::currentDataTag()));
+    app.key(Qt::Key_End);
+    AppWindowHarness::settle(100);
+    app.screenshot(u"files-power-marker-end-"_s + QString::fromLatin1(QTest::currentDataTag()));
 }
 
 QTEST_MAIN(FilesWindowTest)

@@ -50,7 +50,6 @@ private slots:
     void buttons();
     void buttonsLeadWhereTheyShould();
     void description();
-    void descriptionTextIsNeverMarkup();
     void schedule_data();
     void schedule();
     void links();
@@ -330,20 +329,6 @@ void RaceContentTest::description()
     QCOMPARE(content.description.at(2), DescriptionBlock{});
     QCOMPARE(content.description.at(3), DescriptionBlock{});
     QCOMPARE(content.description.at(4), (DescriptionBlock{u"—"_s, u"12"_s, {}}));
-}
-
-void RaceContentTest::descriptionTextIsNeverMarkup()
-{
-    const QVariantMap content = toVariant(raceContent(
-        parsed(R"({"description": [{"text": "<b>Старт</b> & <a href=\"x\">финиш</a>\nвторая строка"}]})"), u"7"_s));
-    const QVariantMap block = content.value(u"description"_s).toList().at(0).toMap();
-    QVERIFY(block.value(u"hasText"_s).toBool());
-    const QString html = descriptionHtml(block.value(u"text"_s).toString(), 25.5);
-    QVERIFY2(html.contains(u"line-height: 25.50px"_s), qPrintable(html));
-    QVERIFY2(html.contains(u"&lt;b&gt;Старт&lt;/b&gt; &amp; &lt;a href=&quot;x&quot;&gt;финиш&lt;/a&gt;\nвторая строка"_s),
-             qPrintable(html));
-    QVERIFY(!html.contains(u"<b>"_s));
-    QVERIFY(!html.contains(u"<a "_s));
 }
 
 void RaceContentTest::schedule_data()

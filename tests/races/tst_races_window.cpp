@@ -1,12 +1,15 @@
 // The race screens in the real window against the demo service: the calendar and
-// its filters, paging, a race page and back, the participants search; with
-// screenshots of the three screens in both themes and both layouts.
+// its filters, paging, a race page and back, its texts selected and copied, the
+// participants search; with screenshots of the three screens in both themes and
+// both layouts.
 
 #include "AppWindowHarness.h"
 #include "ContentList.h"
 #include "DemoServiceProcess.h"
 #include "RemoteView.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQmlProperty>
 #include <QSignalSpy>
 #include <QTest>
@@ -68,6 +71,7 @@ private slots:
     void loadMoreAppendsTheNextPage();
     void raceOpensAndBackReturnsUnchanged();
     void raceLinksGoToTheBrowser();
+    void raceTextsAreSelectedAndCopied();
     void participantsSearch();
     void screenshots_data();
     void screenshots();
@@ -233,6 +237,85 @@ void RacesWindowTest::raceLinksGoToTheBrowser()
     app.click(app.findVisible(u"raceButton_site"_s));
     QTRY_VERIFY(app.findVisible(u"snackBarText"_s));
     QCOMPARE(app.findVisible(u"snackBarText"_s)->property("text").toString(), u"Не удалось открыть ссылку."_s);
+}
+
+// The description and the schedule are read by keyboard and by mouse and
+// copied; a link row still opens the browser.
+void RacesWindowTest::raceTextsAreSelectedAndCopied()
+{
+    AppWindowHarness app(m_service->baseUrl());
+    QTRY_VERIFY(calendar(app));
+    ContentList *list = listOf(calendar(app));
+    QTRY_VERIFY_WITH_TIMEOUT(!list->loading(), loadLimit);
+    QQuickItem *raceRow = nullptr;
+    for (int i = 0; i < list->count() && !raceRow; ++i) {
+        if (!list->row(i).tappable() || !rowInSight(app, calendar(app), i))
+            continue;
+        app.click(rowInSight(app, calendar(app), i));
+        QVERIFY(waitForRace(app));
+        // Shown on the page, if below the fold.
+        const auto shown = [&](const QString &name) {
+            QQuickItem *item = app.find(name, app.currentPage());
+            return item && item->isVisible() ? item : nullptr;
+        };
+        if (shown(u"descriptionText"_s) && shown(u"scheduleRow_0"_s) && shown(u"linkRow_0"_s))
+            raceRow = shown(u"scheduleRow_0"_s);
+        if (!raceRow) {
+            app.click(app.findVisible(u"backButton"_s, app.currentPage()));
+            QTRY_COMPARE(app.depth(), 1);
+            AppWindowHarness::settle(400);
+        }
+    }
+    QVERIFY2(raceRow, "no race in sight with a description text, a schedule and links");
+    QQuickItem *page = app.currentPage();
+    QQuickItem *text = app.find(u"descriptionText"_s, page);
+    const QString description = text->property("plainText").toString();
+    QVERIFY(description.size() > 10);
+    QClipboard *clipboard = QGuiApplication::clipboard();
+
+    // Tab reaches the description text; Ctrl+C copies all of it, Shift+Right a part.
+    app.findVisible(u"raceButton_site"_s, page)->forceActiveFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 20 && app.window()->activeFocusItem() != text; ++i)
+        QTest::keyClick(app.window(), Qt::Key_Tab);
+    QCOMPARE(app.window()->activeFocusItem(), text);
+    clipboard->clear();
+    QTest::keyClick(app.window(), Qt::Key_C, Qt::ControlModifier);
+    QTRY_COMPARE(clipboard->text(), description);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(app.window(), Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(app.window(), Qt::Key_C, Qt::ControlModifier);
+    QTRY_COMPARE(clipboard->text(), description.left(5));
+
+    // A drag of the mouse over its first line selects, and Ctrl+C copies the selection.
+    const QPointF start = text->mapToScene(QPointF(1, 8));
+    const QPointF end = text->mapToScene(QPointF(std::min(text->width() - 2, 120.0), 8));
+    QTest::mousePress(app.window(), Qt::LeftButton, {}, start.toPoint());
+    for (int step = 1; step <= 6; ++step)
+        QTest::mouseMove(app.window(), (start + (end - start) * step / 6).toPoint());
+    QTest::mouseRelease(app.window(), Qt::LeftButton, {}, end.toPoint());
+    const QString selected = text->property("selectedText").toString();
+    QVERIFY2(selected.size() >= 3 && description.startsWith(selected), qPrintable(selected));
+    QTest::keyClick(app.window(), Qt::Key_C, Qt::ControlModifier);
+    QTRY_COMPARE(clipboard->text(), selected);
+
+    // Tab goes on to the schedule's rows, which open nothing but copy their lines.
+    for (int i = 0; i < 40 && app.window()->activeFocusItem() != raceRow; ++i)
+        QTest::keyClick(app.window(), Qt::Key_Tab);
+    QCOMPARE(app.window()->activeFocusItem(), raceRow);
+    QTest::keyClick(app.window(), Qt::Key_C, Qt::ControlModifier);
+    QStringList scheduleLines{raceRow->property("leading").toString(), raceRow->property("title").toString()};
+    if (!raceRow->property("subtitle").toString().isEmpty())
+        scheduleLines << raceRow->property("subtitle").toString();
+    QTRY_COMPARE(clipboard->text(), scheduleLines.join(u'\n'));
+    QCOMPARE(app.depth(), 2);
+
+    // A link row still opens the browser on a click.
+    auto &opened = app.platform().urlOpener->opened;
+    QQuickItem *link = app.find(u"linkRow_0"_s, page);
+    link->forceActiveFocus(Qt::TabFocusReason);
+    AppWindowHarness::settle(200); // scrolled into sight
+    app.click(link);
+    QTRY_COMPARE(opened.size(), 1);
 }
 
 QQuickItem *RacesWindowTest::openRaceWithParticipants(AppWindowHarness &app)

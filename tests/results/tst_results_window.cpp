@@ -1,13 +1,16 @@
 // The results and racer screens wired together in the real window against the
 // demo service: catalogue → archive → table → racer; race page → protocol →
-// table → cells dialog; racer search → racer page → more results; with
-// screenshots of every screen in both themes and both layouts.
+// table → cells dialog, its lines read and copied by keyboard; a result row
+// copied by its context menu and Ctrl+C; racer search → racer page → more
+// results; with screenshots of every screen in both themes and both layouts.
 
 #include "AppWindowHarness.h"
 #include "ContentList.h"
 #include "DemoServiceProcess.h"
 #include "RemoteView.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 
 using kestrowan::ContentList;
@@ -122,6 +125,42 @@ bool goBack(AppWindowHarness &app)
     return QTest::qWaitFor([&] { return app.depth() == before - 1; }, loadLimit) && settled(app);
 }
 
+QString clipboardText()
+{
+    return QGuiApplication::clipboard()->text();
+}
+
+void press(AppWindowHarness &app, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(app.window(), key, modifiers);
+    AppWindowHarness::settle(50);
+}
+
+QQuickItem *focused(AppWindowHarness &app)
+{
+    return app.window()->activeFocusItem();
+}
+
+// A right click on the item, the pointer moved there first as a user would.
+void rightClick(AppWindowHarness &app, QQuickItem *item, QPointF local)
+{
+    const QPoint at = item->mapToScene(local).toPoint();
+    QTest::mouseMove(app.window(), at);
+    AppWindowHarness::settle(50);
+    QTest::mouseClick(app.window(), Qt::RightButton, {}, at);
+}
+
+// Chooses "Копировать" in the context menu on display.
+bool chooseCopy(AppWindowHarness &app)
+{
+    QQuickItem *item = nullptr;
+    if (!QTest::qWaitFor([&] { return (item = app.findVisible(u"copyMenuItem"_s)) != nullptr; }, 5000))
+        return false;
+    AppWindowHarness::settle(250); // the menu's fade-in
+    app.click(item);
+    return QTest::qWaitFor([&] { return !app.findVisible(u"copyMenuItem"_s); }, 5000);
+}
+
 } // namespace
 
 class ResultsWindowTest : public QObject {
@@ -131,6 +170,7 @@ private slots:
 
     void catalogueToArchiveToTableToRacer();
     void racePageToProtocolToTableToCells();
+    void resultRowsAreCopied();
     void protocolNotPublishedYet();
     void racerSearchToRacerPageAndMore();
     void screenshots_data();
@@ -320,15 +360,51 @@ void ResultsWindowTest::racePageToProtocolToTableToCells()
         expected << kestrowan::text(kestrowan::field(cell, "label")) + u": "_s
                         + kestrowan::text(kestrowan::field(cell, "value"));
     QStringList shown;
+    QList<QQuickItem *> lines;
     for (QQuickItem *line : app.findAll(u"resultCellLine"_s)) {
-        if (line->isVisible())
-            shown << line->property("text").toString();
+        if (line->isVisible()) {
+            shown << line->property("plainText").toString();
+            lines << line;
+        }
         QVERIFY(line->property("selectByMouse").toBool());
     }
     QCOMPARE(shown, expected);
+    QVERIFY2(lines.size() >= 2, "the dialog needs two lines to show the keyboard path");
     QQuickItem *scroller = app.find(u"resultCellsScroller"_s);
     QCOMPARE(scroller->width(), 520.0);
     QCOMPARE(app.depth(), 4);
+
+    // By keyboard: Tab goes from ЗАКРЫТЬ round to the lines, in order; Ctrl+C
+    // copies the focused line, Shift with the arrows selects part of it.
+    QTRY_VERIFY(app.findVisible(u"resultCellsClose"_s)->hasActiveFocus());
+    QGuiApplication::clipboard()->clear();
+    press(app, Qt::Key_Tab);
+    QTRY_COMPARE(focused(app), lines.at(0));
+    QVERIFY(app.findVisible(u"selectableFocusRing"_s, lines.at(0)));
+    AppWindowHarness::settle(100);
+    app.screenshot(u"results-cells-line-focus"_s);
+    press(app, Qt::Key_C, Qt::ControlModifier);
+    QTRY_COMPARE(clipboardText(), expected.at(0));
+    press(app, Qt::Key_Tab);
+    QTRY_COMPARE(focused(app), lines.at(1));
+    for (int i = 0; i < 3; ++i)
+        press(app, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(lines.at(1)->property("selectedText").toString(), expected.at(1).left(3));
+    press(app, Qt::Key_C, Qt::ControlModifier);
+    QTRY_COMPARE(clipboardText(), expected.at(1).left(3));
+    // The Menu key offers "Копировать" for the selection, with its key shown.
+    press(app, Qt::Key_Menu);
+    QTRY_VERIFY(app.findVisible(u"copyMenuItem"_s));
+    QCOMPARE(app.findVisible(u"copyMenuKey"_s)->property("text").toString(), u"Ctrl+C"_s);
+    QGuiApplication::clipboard()->clear();
+    QVERIFY(chooseCopy(app));
+    QTRY_COMPARE(clipboardText(), expected.at(1).left(3));
+    // Ctrl+A and Ctrl+C: the whole line again; the dialog is still there.
+    lines.at(1)->forceActiveFocus(Qt::TabFocusReason);
+    press(app, Qt::Key_A, Qt::ControlModifier);
+    press(app, Qt::Key_C, Qt::ControlModifier);
+    QTRY_COMPARE(clipboardText(), expected.at(1));
+    QVERIFY(app.findVisible(u"resultCellsClose"_s));
 
     // Escape closes the dialog, and so does "ЗАКРЫТЬ".
     app.key(Qt::Key_Escape);
@@ -340,6 +416,66 @@ void ResultsWindowTest::racePageToProtocolToTableToCells()
     app.click(close);
     QTRY_VERIFY(!app.findVisible(u"resultCellsClose"_s));
     QCOMPARE(app.depth(), 4);
+}
+
+// A result row's lines go to the clipboard from its context menu (right click,
+// Shift+F10, the Menu key) and with Ctrl+C, whether or not it opens anything.
+void ResultsWindowTest::resultRowsAreCopied()
+{
+    AppWindowHarness app(m_service->baseUrl());
+    selectSection(app, 1);
+    ContentList *catalogue = loadedList(app, u"protocolList"_s);
+    QVERIFY(catalogue);
+    app.click(scrolledTo(app, u"protocolList"_s, 0));
+    QVERIFY(detailLoaded(app));
+    QQuickItem *table = app.findVisible(u"tableRow_1_0"_s, app.currentPage());
+    QVERIFY(table);
+    app.click(table);
+    ContentList *results = loadedList(app, u"resultList"_s);
+    QVERIFY(results);
+    QVERIFY(results->count() > 2);
+    const auto linesOf = [&](int index) {
+        const kestrowan::Row &row = results->row(index);
+        QStringList lines{row.leading, row.title};
+        if (!row.subtitle.isEmpty())
+            lines << row.subtitle;
+        lines << row.trailingText;
+        return lines.join(u'\n');
+    };
+
+    QQuickItem *row = scrolledTo(app, u"resultList"_s, 0);
+    QVERIFY(row);
+    QGuiApplication::clipboard()->clear();
+    rightClick(app, row, QPointF(row->width() / 2, row->height() / 2));
+    QVERIFY(chooseCopy(app));
+    QTRY_COMPARE(clipboardText(), linesOf(0));
+    QCOMPARE(app.depth(), 3); // the right click opened nothing
+    QVERIFY(!app.findVisible(u"resultCellsClose"_s));
+    // The menu gives the focus back to its row.
+    QTRY_COMPARE(focused(app), row);
+
+    press(app, Qt::Key_Tab);
+    QQuickItem *next = focused(app);
+    QCOMPARE(next->objectName(), u"row_1"_s);
+    press(app, Qt::Key_C, Qt::ControlModifier);
+    QTRY_COMPARE(clipboardText(), linesOf(1));
+    QCOMPARE(app.depth(), 3);
+
+    press(app, Qt::Key_Tab);
+    QCOMPARE(focused(app)->objectName(), u"row_2"_s);
+    QGuiApplication::clipboard()->clear();
+    press(app, Qt::Key_F10, Qt::ShiftModifier);
+    QVERIFY(chooseCopy(app));
+    QTRY_COMPARE(clipboardText(), linesOf(2));
+    QGuiApplication::clipboard()->clear();
+    QTRY_VERIFY(focused(app) && focused(app)->objectName() == u"row_2"_s);
+    press(app, Qt::Key_Menu);
+    QTRY_VERIFY(app.findVisible(u"copyMenuItem"_s));
+    // Keyboard all the way: the first item is current, Enter chooses it.
+    press(app, Qt::Key_Down);
+    press(app, Qt::Key_Return);
+    QTRY_COMPARE(clipboardText(), linesOf(2));
+    QCOMPARE(app.depth(), 3);
 }
 
 void ResultsWindowTest::protocolNotPublishedYet()
@@ -464,6 +600,14 @@ void ResultsWindowTest::screenshots()
     QVERIFY(table);
     AppWindowHarness::settle(300);
     app.screenshot(u"results-table-"_s + suffix);
+    QQuickItem *first = scrolledTo(app, u"resultList"_s, 0);
+    QVERIFY(first);
+    rightClick(app, first, QPointF(first->width() / 3, first->height() / 2));
+    QTRY_VERIFY(app.findVisible(u"copyMenuItem"_s));
+    AppWindowHarness::settle(300);
+    app.screenshot(u"results-copy-menu-"_s + suffix);
+    app.key(Qt::Key_Escape);
+    QTRY_VERIFY(!app.findVisible(u"copyMenuItem"_s));
     QVERIFY(openCellsDialog(app, table) >= 0);
     AppWindowHarness::settle(300);
     app.screenshot(u"results-cells-"_s + suffix);
@@ -485,8 +629,16 @@ void ResultsWindowTest::screenshots()
     QVERIFY(detailLoaded(app));
     QQuickItem *bio = app.findVisible(u"racerBio"_s, app.currentPage());
     QVERIFY(bio);
-    QVERIFY(bio->property("truncated").toBool());
     QCOMPARE(bio->property("lineCount").toInt(), 4);
+    const QString wholeBio = bio->property("plainText").toString();
+    QString shownBio;
+    QVERIFY(QMetaObject::invokeMethod(bio, "getText", Q_RETURN_ARG(QString, shownBio), Q_ARG(int, 0),
+                                      Q_ARG(int, bio->property("length").toInt())));
+    QVERIFY2(shownBio.endsWith(u'…') && shownBio.size() < wholeBio.size(), qPrintable(shownBio));
+    // Cut on screen, copied whole.
+    bio->forceActiveFocus(Qt::TabFocusReason);
+    press(app, Qt::Key_C, Qt::ControlModifier);
+    QTRY_COMPARE(clipboardText(), wholeBio);
     QVERIFY(loadedList(app, u"racerResultList"_s));
     AppWindowHarness::settle(300);
     app.screenshot(u"racers-racer-"_s + suffix);

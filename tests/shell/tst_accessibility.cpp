@@ -4,6 +4,7 @@
 // control that a screen reader could not name, and names that control.
 
 #include "AppWindowHarness.h"
+#include "TestPaths.h"
 #include "DemoServiceProcess.h"
 
 #include <QCoreApplication>
@@ -130,7 +131,7 @@ private:
 void AccessibilityTest::initTestCase()
 {
     QVERIFY(bridgeOn);
-    m_walker = QStringLiteral(KESTROWAN_SOURCE_DIR "/tests/shell/accessibility-walk");
+    m_walker = kestrowan::testing::sourceDir() + QStringLiteral("/tests/shell/accessibility-walk");
     QVERIFY(QFile::exists(m_walker));
     m_service = std::make_unique<DemoServiceProcess>();
     QVERIFY2(!m_service->baseUrl().isEmpty(), qPrintable(m_service->console()));
@@ -138,8 +139,8 @@ void AccessibilityTest::initTestCase()
 
 QString AccessibilityTest::walk(const QString &where, const QString &dumpName, QStringList &offenders)
 {
-    QDir().mkpath(QStringLiteral(KESTROWAN_SCREENSHOT_DIR));
-    const QString dump = QStringLiteral(KESTROWAN_SCREENSHOT_DIR "/") + dumpName + u".a11y.txt"_s;
+    QDir().mkpath(kestrowan::testing::screenshotDir());
+    const QString dump = kestrowan::testing::screenshotDir() + u'/' + dumpName + u".a11y.txt"_s;
     QFile::remove(dump);
     QProcess walker;
     walker.start(m_walker, {QString::number(QCoreApplication::applicationPid()), dump});

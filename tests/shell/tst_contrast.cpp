@@ -6,6 +6,7 @@
 // KESTROWAN_WRITE_CONTRAST_TABLE=1 writes it afresh.
 
 #include "AppTheme.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QTest>
@@ -85,8 +86,13 @@ QList<Pair> pairs()
          [hovered](const AppTheme &t) { return Colours{t.ink, hovered(t)}; }},
         {u"ink on the pressed ground"_s, u"pressed rows, buttons, entries"_s, Kind::Text,
          [pressed](const AppTheme &t) { return Colours{t.ink, pressed(t)}; }},
-        {u"secondary text on paper"_s, u"page subtitles, figure captions, hints"_s, Kind::Text,
-         [](const AppTheme &t) { return Colours{over(t.ink, t.secondaryTextAlpha, t.paper), t.paper}; }},
+        {u"secondary text on paper"_s, u"page subtitles, figure captions, hints, a drawing's failure, the copy menu's key"_s,
+         Kind::Text, [](const AppTheme &t) { return Colours{over(t.ink, t.secondaryTextAlpha, t.paper), t.paper}; }},
+        {u"secondary text on the hovered ground"_s, u"the copy menu's key on its highlighted entry"_s, Kind::Text,
+         [hovered](const AppTheme &t) {
+             const QColor ground = hovered(t);
+             return Colours{over(t.ink, t.secondaryTextAlpha, ground), ground};
+         }},
         {u"row subtitle on paper"_s, u"list rows at rest"_s, Kind::Text,
          [](const AppTheme &t) { return Colours{over(t.ink, t.rowSubtitleAlpha, t.paper), t.paper}; }},
         {u"row subtitle on the hovered ground"_s, u"hovered list rows"_s, Kind::Text,
@@ -101,7 +107,7 @@ QList<Pair> pairs()
          }},
         {u"placeholder on paper"_s, u"empty search and sign-in fields"_s, Kind::Text,
          [](const AppTheme &t) { return Colours{over(t.ink, t.placeholderAlpha, t.paper), t.paper}; }},
-        {u"black on the accent"_s, u"selected segment, section, destination; filled button; selected text"_s, Kind::Text,
+        {u"black on the accent"_s, u"selected segment, section, destination; filled button; selected text (selectable texts)"_s, Kind::Text,
          [](const AppTheme &t) { return Colours{t.onAccent, t.accent}; }},
         {u"black on the pressed accent"_s, u"pressed filled button"_s, Kind::Text,
          [](const AppTheme &t) { return Colours{t.onAccent, t.accentPressed}; }},
@@ -118,6 +124,10 @@ QList<Pair> pairs()
          [pressed](const AppTheme &t) { return Colours{t.outline, pressed(t)}; }},
         {u"accent on paper"_s, u"focus rings (a filled button's outside it, on paper), focused field, selected entries, radio dot, progress, route and power lines"_s,
          Kind::Mark, [](const AppTheme &t) { return Colours{t.accent, t.paper}; }},
+        {u"ink ring on the accent"_s, u"the power marker's dot where it sits on the power line"_s, Kind::Mark,
+         [](const AppTheme &t) { return Colours{t.ink, t.accent}; }},
+        {u"marker line on paper"_s, u"the power chart marker's line across the chart"_s, Kind::Mark,
+         [](const AppTheme &t) { return Colours{over(t.ink, t.markerLineAlpha, t.paper), t.paper}; }},
         {u"black ring on the accent"_s, u"focused selected segment, section, destination"_s, Kind::Mark,
          [](const AppTheme &t) { return Colours{t.onAccent, t.accent}; }},
         {u"scroll handle on paper"_s, u"scroll bars at rest"_s, Kind::Mark,
@@ -215,7 +225,7 @@ void ContrastTest::pairsReachTheirThreshold()
 
 void ContrastTest::docsShowTheTable()
 {
-    QFile file(QStringLiteral(KESTROWAN_SOURCE_DIR "/docs/contrast.md"));
+    QFile file(kestrowan::testing::sourceDir() + u"/docs/contrast.md"_s);
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
     QString docs = QString::fromUtf8(file.readAll());
     file.close();

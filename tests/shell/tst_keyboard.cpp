@@ -55,11 +55,12 @@ bool onScreen(QQuickItem *item)
     return box.intersects(QRectF(0, 0, item->window()->width(), item->window()->height()));
 }
 
-// The control that holds keyboard focus: the focused item or the control it is part of.
+// The control that holds keyboard focus: the focused item or the control it is
+// part of. A Tab stop that is no control (a selectable text, a chart) is its own.
 QQuickItem *focusedControl(AppWindowHarness &app)
 {
     QQuickItem *item = app.window()->activeFocusItem();
-    while (item && !item->inherits("QQuickControl") && item->parentItem())
+    while (item && !item->inherits("QQuickControl") && !item->activeFocusOnTab() && item->parentItem())
         item = item->parentItem();
     return item;
 }

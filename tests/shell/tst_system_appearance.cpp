@@ -4,6 +4,7 @@
 // session bus of tests/support/with-keyring.
 
 #include "KestrowanAppState.h"
+#include "TestPaths.h"
 #include "SystemAppearance.h"
 
 #include <QDBusConnection>
@@ -29,7 +30,7 @@ public:
     explicit FakePortal(const QStringList &options)
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(KESTROWAN_FAKE_PORTAL), options);
+        m_process.start(kestrowan::testing::fakeAppearancePortalProgram(), options);
         m_ready = readLine() == "ready";
     }
     ~FakePortal() { stop(); }

@@ -1,4 +1,5 @@
 #include "ScriptedServer.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QSslCertificate>
@@ -11,16 +12,13 @@
 
 #include <stdexcept>
 
-#ifndef KESTROWAN_TEST_CERTIFICATES
-#error "KESTROWAN_TEST_CERTIFICATES must point at the throw-away certificates"
-#endif
 
 namespace kestrowan::testing {
 namespace {
 
 QByteArray readCertificateFile(const char *name)
 {
-    QFile file(QStringLiteral(KESTROWAN_TEST_CERTIFICATES "/") + QLatin1String(name));
+    QFile file(sourceDir() + QStringLiteral("/tests/support/certificates/") + QLatin1String(name));
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read test certificate " + file.fileName().toStdString());
     return file.readAll();
@@ -92,6 +90,14 @@ Reply Reply::raw(QByteArray statusLine, HeaderList headers, QByteArray body)
     reply.statusLine = std::move(statusLine);
     reply.headers = std::move(headers);
     reply.body = std::move(body);
+    return reply;
+}
+
+Reply Reply::endlessBody(HeaderList headers, QByteArray piece)
+{
+    Reply reply = raw("HTTP/1.1 200 OK", std::move(headers), std::move(piece));
+    reply.contentLength = false;
+    reply.endless = true;
     return reply;
 }
 
@@ -214,6 +220,13 @@ private:
             head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
         head += "\r\n";
         m_socket->write(head);
+        if (reply.endless) {
+            m_stalled = true; // nothing more is read from this connection
+            m_endlessPiece = reply.body;
+            connect(m_socket, &QTcpSocket::bytesWritten, this, &Connection::keepSending);
+            keepSending();
+            return;
+        }
         if (reply.stallAfterBodyBytes) {
             m_socket->write(reply.body.left(*reply.stallAfterBodyBytes));
             m_stalled = true;
@@ -222,6 +235,15 @@ private:
         m_socket->write(reply.body);
         if (!reply.contentLength)
             m_socket->disconnectFromHost();
+    }
+
+    // Keeps about a megabyte queued, so that the sender never waits for the reader.
+    void keepSending()
+    {
+        if (m_endlessPiece.isEmpty())
+            return;
+        while (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesToWrite() < (1 << 20))
+            m_socket->write(m_endlessPiece);
     }
 
     void readHttp2()
@@ -274,6 +296,7 @@ private:
     QByteArray m_buffer;
     bool m_stalled = false;
     bool m_sawPreface = false;
+    QByteArray m_endlessPiece;
 };
 
 namespace {

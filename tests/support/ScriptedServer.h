@@ -34,6 +34,10 @@ struct Reply {
     // Sends the headers and this many bytes of the body, then stalls with the
     // connection open (0: stall right after the headers).
     std::optional<qsizetype> stallAfterBodyBytes;
+    // Sends the headers, then `body` over and over for as long as the client
+    // reads (HTTP/1.1 only). With "Transfer-Encoding: chunked" among the headers,
+    // `body` should be one whole chunk ("1000\r\n" + 4096 bytes + "\r\n").
+    bool endless = false;
 
     // A reply with this status, "Content-Type: application/json" and `body`.
     static Reply json(int status, QByteArray body, HeaderList extraHeaders = {});
@@ -42,6 +46,8 @@ struct Reply {
     static Reply silent() { return of(Kind::Silent); }
     static Reply closed() { return of(Kind::Close); }
     static Reply reset() { return of(Kind::Reset); }
+    // Status 200, these headers, then `piece` repeated without end.
+    static Reply endlessBody(HeaderList headers, QByteArray piece);
 
 private:
     static Reply of(Kind kind)

@@ -1,6 +1,8 @@
 // The demo service as its clients meet it: the real executable on a free port,
 // spoken to over HTTP.
 
+#include "TestPaths.h"
+
 #include <QDate>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
@@ -99,7 +101,7 @@ void DemoServiceTest::initTestCase()
     _network.setCookieJar(new NoCookies(&_network));
     connect(&_service, &QProcess::readyReadStandardError, this,
             [this] { _console += _service.readAllStandardError(); });
-    _service.start(QStringLiteral(KESTROWAN_DEMO_SERVICE), {u"--port"_s, u"0"_s});
+    _service.start(kestrowan::testing::demoServiceProgram(), {u"--port"_s, u"0"_s});
     QVERIFY2(_service.waitForStarted(waitMs), qPrintable(_service.errorString()));
     QTRY_VERIFY_WITH_TIMEOUT(_service.canReadLine(), waitMs);
     const QString line = QString::fromUtf8(_service.readLine());

@@ -82,6 +82,7 @@ private slots:
     void emptyPageShowsTheEmptyText();
     void failedNextPageKeepsRowsAndRetriesTheSameOffset();
     void failedFreshLoadRetriesAfresh();
+    void nextPagesContinueTheShownSearch();
     void rejectedReaderKeepsRowsAndOffset();
     void laterSearchWinsWhenBothRepliesArrive();
     void laterSearchWinsWhenTheEarlierReplyComesLast();
@@ -276,6 +277,54 @@ void ContentListTest::failedFreshLoadRetriesAfresh()
     QVERIFY(waitIdle(*list));
     QCOMPARE(m_server->requests().last().rawQuery, "limit=30&offset=0");
     QCOMPARE(titles(*list), numbered(0, 2));
+}
+
+void ContentListTest::nextPagesContinueTheShownSearch()
+{
+    auto list = makeList();
+    list->setSearchKey(u"search"_s);
+    list->setSearchText(u" Anna "_s);
+    m_server->enqueue(Reply::json(200, page(numbered(0, 30), R"({"hasMore": true, "nextOffset": 30})")));
+    list->componentComplete();
+    QVERIFY(waitIdle(*list));
+
+    // Typed but not submitted: the next page, its failure and its retry all
+    // belong to the search whose rows are shown.
+    list->setSearchText(u"Boris"_s);
+    m_server->enqueue(Reply::json(500, R"({"message": "Внутренняя ошибка сервиса."})"));
+    list->load(true);
+    QVERIFY(waitIdle(*list));
+    QVERIFY(list->hasError());
+    m_server->enqueue(Reply::json(200, page(numbered(30, 30), R"({"hasMore": true, "nextOffset": 60})")));
+    list->retry();
+    QVERIFY(waitIdle(*list));
+    m_server->enqueue(Reply::json(200, page(numbered(60, 1))));
+    list->load(true);
+    QVERIFY(waitIdle(*list));
+    QCOMPARE(titles(*list), numbered(0, 61));
+
+    // A fresh load takes the field's text, and its next page continues it, even
+    // after the field has been cleared.
+    m_server->enqueue(Reply::json(200, page({u"Boris"_s}, R"({"hasMore": true, "nextOffset": 1})")));
+    list->load(false);
+    QVERIFY(waitIdle(*list));
+    list->setSearchText(QString());
+    m_server->enqueue(Reply::json(200, page({u"Boris II"_s})));
+    list->load(true);
+    QVERIFY(waitIdle(*list));
+    QCOMPARE(titles(*list), (QStringList{u"Boris"_s, u"Boris II"_s}));
+
+    QStringList queries;
+    for (const ReceivedRequest &request : m_server->requests())
+        queries << QString::fromLatin1(request.rawQuery);
+    QCOMPARE(queries, (QStringList{
+                          u"limit=30&offset=0&search=Anna"_s,
+                          u"limit=30&offset=30&search=Anna"_s,
+                          u"limit=30&offset=30&search=Anna"_s,
+                          u"limit=30&offset=60&search=Anna"_s,
+                          u"limit=30&offset=0&search=Boris"_s,
+                          u"limit=30&offset=1&search=Boris"_s,
+                      }));
 }
 
 void ContentListTest::rejectedReaderKeepsRowsAndOffset()

@@ -4,6 +4,8 @@
 // the app's QML names its format explicitly; this test reads the QML sources and
 // names each text item that does not.
 
+#include "TestPaths.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -141,7 +143,7 @@ void PlainTextRuleTest::recognisesItemsWithoutFormat()
 
 void PlainTextRuleTest::everyTextItemOfTheAppNamesItsFormat()
 {
-    const QString appDir = QStringLiteral(KESTROWAN_SOURCE_DIR) + u"/app"_s;
+    const QString appDir = kestrowan::testing::sourceDir() + u"/app"_s;
     QStringList found;
     int files = 0;
     for (QDirIterator it(appDir, {u"*.qml"_s}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {

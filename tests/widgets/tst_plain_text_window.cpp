@@ -73,7 +73,13 @@ void PlainTextWindowTest::replyMarkupIsShownLiterally()
     QCOMPARE(organizerLabel->property("text").toString(), organizer + u"\n"_s + image);
     QCOMPARE(organizerLabel->property("lineCount").toInt(), 2);
     QVERIFY(app.findText(u"<U>О ГОНКЕ</U>"_s));
-    QVERIFY(app.findText(u"• "_s + image));
+    // The bullet is selectable rich text: what it shows is the tag as written.
+    QQuickItem *bullet = app.findVisible(u"descriptionBullet"_s);
+    QVERIFY(bullet);
+    QString shown;
+    QVERIFY(QMetaObject::invokeMethod(bullet, "getText", Q_RETURN_ARG(QString, shown), Q_ARG(int, 0),
+                                      Q_ARG(int, bullet->property("length").toInt())));
+    QCOMPARE(shown, u"• "_s + image);
     // The race page's own heading, not the calendar's beneath it.
     auto *page = app.find(u"navigation"_s)->property("currentItem").value<QQuickItem *>();
     QCOMPARE(app.find(u"pageTitleText"_s, page)->property("text").toString(), title.toUpper());

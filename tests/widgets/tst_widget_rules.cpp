@@ -1,13 +1,19 @@
 // The pure rules of the shared views: date labels, link resolution, the error
-// text of a failure and the paging offset of a list reply.
+// text of a failure, the paging offset of a list reply, and the text of rows and
+// selectable texts as they are shown and copied.
 
 #include "ApiException.h"
 #include "ContentList.h"
 #include "DateLabel.h"
 #include "ErrorMessage.h"
 #include "LinkResolution.h"
+#include "TextLines.h"
 
+#include <QFontMetricsF>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include <stdexcept>
 
@@ -37,6 +43,11 @@ private slots:
     void errorMessageNeverShowsDetails();
     void nextOffsetComesFromThePage_data();
     void nextOffsetComesFromThePage();
+    void rowLinesAreTheShownLines_data();
+    void rowLinesAreTheShownLines();
+    void cutToLinesKeepsWhatFits_data();
+    void cutToLinesKeepsWhatFits();
+    void selectableTextIsNeverMarkup();
 };
 
 void WidgetRulesTest::dateLabelReadsIsoDates_data()
@@ -196,5 +207,117 @@ void WidgetRulesTest::nextOffsetComesFromThePage()
     QCOMPARE(next.value_or(-1), offset);
 }
 
-QTEST_GUILESS_MAIN(WidgetRulesTest)
+void WidgetRulesTest::rowLinesAreTheShownLines_data()
+{
+    QTest::addColumn<QStringList>("parts"); // leading, title, subtitle, trailing text
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("result row")
+        << QStringList{u"1"_s, u"Иванов Иван"_s, u"Велоклуб · Москва"_s, u"1:02:03"_s}
+        << QStringList{u"1"_s, u"Иванов Иван"_s, u"Велоклуб · Москва"_s, u"1:02:03"_s};
+    QTest::newRow("title only") << QStringList{u""_s, u"Положение гонки"_s, u""_s, u""_s}
+                                << QStringList{u"Положение гонки"_s};
+    QTest::newRow("subtitle and trailing text on two lines")
+        << QStringList{u""_s, u"Гран-при"_s, u"18 мая 2025\nЛес"_s, u"3\n1:10:00"_s}
+        << QStringList{u"Гран-при"_s, u"18 мая 2025"_s, u"Лес"_s, u"3"_s, u"1:10:00"_s};
+    QTest::newRow("blank lines left out, others kept as written")
+        << QStringList{u" "_s, u"  Гонка "_s, u"\n \n<b>x</b>\n"_s, u""_s}
+        << QStringList{u"  Гонка "_s, u"<b>x</b>"_s};
+    QTest::newRow("nothing") << QStringList{u""_s, u""_s, u""_s, u""_s} << QStringList{};
+}
+
+void WidgetRulesTest::rowLinesAreTheShownLines()
+{
+    QFETCH(QStringList, parts);
+    QFETCH(QStringList, lines);
+    QCOMPARE(rowLines(parts.at(0), parts.at(1), parts.at(2), parts.at(3)), lines);
+    QCOMPARE(TextLines::rowText(parts.at(0), parts.at(1), parts.at(2), parts.at(3)), lines.join(u'\n'));
+    QCOMPARE(TextLines::rowSpoken(parts.at(0), parts.at(1), parts.at(2), parts.at(3)), lines.join(u", "_s));
+}
+
+void WidgetRulesTest::cutToLinesKeepsWhatFits_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("widthInWords"); // the width: this many "слово " side by side
+    QTest::addColumn<int>("maximumLineCount");
+    QTest::addColumn<QString>("shown");    // empty: cut somewhere inside a paragraph
+
+    const QString word = u"слово "_s;
+    QTest::newRow("fits") << u"слово слово"_s << 3 << 4 << u"слово слово"_s;
+    QTest::newRow("exactly four lines") << u"a\nb\nc\nd"_s << 3 << 4 << u"a\nb\nc\nd"_s;
+    QTest::newRow("no limit") << word.repeated(40) << 3 << 0 << word.repeated(40);
+    QTest::newRow("five paragraphs: the fourth gets the ellipsis")
+        << u"a\nb\nc\nd\ne"_s << 3 << 4 << u"a\nb\nc\nd…"_s;
+    QTest::newRow("trailing line break is one more line") << u"a\nb\n"_s << 3 << 2 << u"a\nb…"_s;
+    QTest::newRow("a long paragraph is cut in its fourth line")
+        << word.repeated(20).trimmed() << 3 << 4 << QString();
+    QTest::newRow("a short paragraph, then a long one")
+        << u"Коротко.\n"_s + word.repeated(20).trimmed() << 3 << 4 << QString();
+    QTest::newRow("one line") << word.repeated(5).trimmed() << 3 << 1 << QString();
+}
+
+// Cut texts are checked by what matters: the lines shown are the text's own
+// beginning, the last ends in the ellipsis, and laid out again at the same
+// width they take no more than the lines allowed.
+void WidgetRulesTest::cutToLinesKeepsWhatFits()
+{
+    QFETCH(QString, text);
+    QFETCH(int, widthInWords);
+    QFETCH(int, maximumLineCount);
+    QFETCH(QString, shown);
+    QFont font;
+    font.setPixelSize(16);
+    const QFontMetricsF metrics(font);
+    const qreal width = metrics.horizontalAdvance(u"слово "_s.repeated(widthInWords)) + 1;
+    const QString cut = cutToLines(text, font, width, maximumLineCount);
+    if (!shown.isEmpty()) {
+        QCOMPARE(cut, shown);
+    } else {
+        QVERIFY2(cut.endsWith(u'…'), qPrintable(cut));
+        const QString kept = cut.chopped(1);
+        QVERIFY2(text.startsWith(kept), qPrintable(cut));
+    }
+    QTextDocument document;
+    document.setDefaultFont(font);
+    document.setDocumentMargin(0);
+    QTextOption option = document.defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document.setDefaultTextOption(option);
+    document.setTextWidth(width);
+    document.setPlainText(cut);
+    document.size(); // lays the document out
+    int lines = 0;
+    qreal lastLineWidth = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const int count = block.layout()->lineCount();
+        QVERIFY(count > 0);
+        lines += count;
+        lastLineWidth = block.layout()->lineAt(count - 1).naturalTextWidth();
+    }
+    if (maximumLineCount > 0)
+        QVERIFY2(lines <= maximumLineCount, qPrintable(QString::number(lines)));
+    if (shown.isEmpty()) {
+        // Every line is used, and the last is filled up to its ellipsis.
+        QCOMPARE(lines, maximumLineCount);
+        QVERIFY2(lastLineWidth > width / 2, qPrintable(cut));
+    }
+    QCOMPARE(cutToLines(text, font, 0, maximumLineCount), text); // not laid out yet
+}
+
+void WidgetRulesTest::selectableTextIsNeverMarkup()
+{
+    const QString text = u"<b>Старт</b> & <a href=\"x\">финиш</a>\nвторая строка"_s;
+    const QString html = fixedLineHeightHtml(text, 25.5);
+    QVERIFY2(html.contains(u"line-height: 25.5px; -qt-line-height-type: fixed"_s), qPrintable(html));
+    QTextDocument document;
+    document.setHtml(html);
+    QCOMPARE(document.toPlainText(), text);
+    QVERIFY(!fixedLineHeightHtml(text, 0).contains(u"line-height"_s));
+    // What a text item reports as its selection goes out as plain lines.
+    QCOMPARE(plainLines(u"a"_s + QChar(QChar::ParagraphSeparator) + u"b"_s + QChar(QChar::LineSeparator) + u"c"_s),
+             u"a\nb\nc"_s);
+}
+
+// Needs the fonts of a GUI application for the line layout.
+QTEST_MAIN(WidgetRulesTest)
 #include "tst_widget_rules.moc"

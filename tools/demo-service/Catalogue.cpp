@@ -1,7 +1,5 @@
 #include "Catalogue.h"
 
-#include "Vocabulary.h"
-
 #include <QString>
 
 #include <algorithm>
@@ -120,16 +118,9 @@ int compareNames(const std::string &a, const std::string &b)
     return QString::fromStdString(a).compare(QString::fromStdString(b));
 }
 
-// Series standings: points by place on each stage.
-int stagePoints(int place)
-{
-    static const int table[] = {100, 80, 65, 55, 48, 42, 37, 33, 30, 27, 25, 23, 21, 19, 17, 15, 13, 11, 9, 7};
-    return place <= int(std::size(table)) ? table[place - 1] : 5;
-}
-
 } // namespace
 
-Catalogue::Catalogue(QDate today) : _today(today)
+Catalogue::Catalogue(QDate today, Vocabulary words) : _today(today), _words(std::move(words))
 {
     makeRacers();
     makeEvents();
@@ -161,24 +152,26 @@ const Catalogue::Racer *Catalogue::racer(int id) const
 
 void Catalogue::makeRacers()
 {
-    using namespace vocabulary;
+    const Vocabulary &w = _words;
     Dice dice(_seed);
     std::set<std::string> used;
     // The demo account's own racer, the same on every run.
-    _people.push_back({demoRacerId, "Смирнов Алексей", "Игоревич", false, 1988, "ВК «Вымпел»", "Москва", 0.93});
+    const Vocabulary::Rider &demo = w.demoRider;
+    _people.push_back({demoRacerId, demo.name, demo.patronymic, demo.female, demo.birthYear, demo.team, demo.city,
+                       demo.pace});
     used.insert(_people.front().name);
     while (_people.size() < 200) {
         Person person;
         person.id = int(_people.size()) + 1;
         person.female = dice.chance(0.3);
-        const std::string first = dice.pick(person.female ? femaleFirstNames : maleFirstNames);
-        person.name = dice.pick(surnames) + (person.female ? "а " : " ") + first;
+        const std::string first = dice.pick(person.female ? w.femaleFirstNames : w.maleFirstNames);
+        person.name = dice.pick(w.surnames) + (person.female ? "а " : " ") + first;
         if (!used.insert(person.name).second)
             continue;
-        person.patronymic = dice.pick(person.female ? femalePatronymics : malePatronymics);
+        person.patronymic = dice.pick(person.female ? w.femalePatronymics : w.malePatronymics);
         person.birthYear = 1962 + dice.below(44);
-        person.team = dice.chance(0.78) ? dice.pick(teams) : std::string();
-        person.city = dice.pick(cities);
+        person.team = dice.chance(0.78) ? dice.pick(w.teams) : std::string();
+        person.city = dice.pick(w.cities);
         person.pace = person.female ? dice.between(1.02, 1.45) : dice.between(0.9, 1.35);
         _people.push_back(person);
     }
@@ -186,9 +179,8 @@ void Catalogue::makeRacers()
 
 void Catalogue::makeEvents()
 {
-    using namespace vocabulary;
     int i = 0;
-    for (const AnnualRace &race : annualRaces) {
+    for (const Vocabulary::AnnualRace &race : _words.annualRaces) {
         // Every annual race has had its last edition and has its next one announced.
         const QDate last = weekendOnOrBefore(_today.addDays(-(8 + (i * 47) % 320)));
         const QDate next = weekendOnOrAfter(_today.addDays(2 + (i * 29) % 280));
@@ -199,9 +191,10 @@ void Catalogue::makeEvents()
 
     // Each series has a finished season a year ago and a season under way, so
     // its archive covers two seasons and its current stages fill both periods.
+    const std::vector<Vocabulary::Series> &series = _words.series;
     _seriesPools.reserve(series.size());
     for (size_t s = 0; s < series.size(); ++s) {
-        const Series &cup = series[s];
+        const Vocabulary::Series &cup = series[s];
         Dice dice(_seed ^ (0x5e41e5ULL + s));
         std::vector<int> ids;
         for (const Person &person : _people) {
@@ -238,7 +231,7 @@ void Catalogue::makeEvents()
 std::vector<Catalogue::Entrant> Catalogue::makeRoster(unsigned long long seed, int variant, int size,
                                                       const std::vector<int> *pool, int distanceCount) const
 {
-    using namespace vocabulary;
+    const Vocabulary &w = _words;
     Dice dice(seed);
     std::vector<Entrant> roster;
     if (size == 0)
@@ -282,13 +275,13 @@ std::vector<Catalogue::Entrant> Catalogue::makeRoster(unsigned long long seed, i
             Person guest;
             guest.female = dice.chance(0.3);
             do {
-                guest.name = dice.pick(surnames) + (guest.female ? "а " : " ")
-                             + dice.pick(guest.female ? femaleFirstNames : maleFirstNames);
+                guest.name = dice.pick(w.surnames) + (guest.female ? "а " : " ")
+                             + dice.pick(guest.female ? w.femaleFirstNames : w.maleFirstNames);
             } while (names.count(guest.name));
-            guest.patronymic = dice.pick(guest.female ? femalePatronymics : malePatronymics);
+            guest.patronymic = dice.pick(guest.female ? w.femalePatronymics : w.malePatronymics);
             guest.birthYear = 1965 + dice.below(40);
-            guest.team = dice.chance(0.5) ? dice.pick(teams) : std::string();
-            guest.city = dice.pick(cities);
+            guest.team = dice.chance(0.5) ? dice.pick(w.teams) : std::string();
+            guest.city = dice.pick(w.cities);
             guest.pace = guest.female ? dice.between(1.05, 1.5) : dice.between(0.95, 1.4);
             entrant.person = guest;
         }
@@ -306,7 +299,6 @@ void Catalogue::addEvent(const std::string &title, const std::string &category, 
                          const std::string &organizer, const std::string &about, QDate date,
                          const SeriesStage *stage)
 {
-    using namespace vocabulary;
     // The variant number spreads the optional parts over the calendar, so that
     // every kind of page (no organiser, no venue, closed registration, hidden
     // participants, unpublished results...) turns up somewhere. Past and
@@ -320,15 +312,15 @@ void Catalogue::addEvent(const std::string &title, const std::string &category, 
     event.category = category;
     event.date = date;
     const std::string path = "/events/" + std::to_string(event.id);
-    const Discipline &discipline = vocabulary::discipline(category);
+    const Vocabulary::Discipline &discipline = _words.discipline(category);
     Dice dice(_seed ^ (static_cast<unsigned long long>(event.id) * 0x9e3779b1ULL));
     const bool upcoming = date >= _today;
 
     const int distanceCount = v % 3 == 1 && !stage ? 2 : 3;
     for (int k = 0; k < distanceCount; ++k)
         event.distances.push_back(discipline.distances[size_t(k)].name);
-    static const std::vector<std::string> startTimes = {"09:00", "10:00", "08:30", "11:00", "09:30"};
-    const std::string startTime = v % 10 == 7 ? std::string() : startTimes[size_t(v % 5)];
+    const std::vector<std::string> &startTimes = _words.startTimes;
+    const std::string startTime = v % 10 == 7 ? std::string() : startTimes[size_t(v) % startTimes.size()];
     const bool hasLocation = !location.empty() && v % 17 != 5;
     const bool hasOrganizer = !organizer.empty();
 
@@ -558,8 +550,7 @@ Catalogue::Race Catalogue::runRace(unsigned long long seed, const Event &event, 
 
 void Catalogue::makeArchives()
 {
-    using namespace vocabulary;
-    for (const Series &cup : series) {
+    for (const Vocabulary::Series &cup : _words.series) {
         Archive archive;
         archive.slug = cup.slug;
         std::set<int, std::greater<>> years;
@@ -590,7 +581,7 @@ void Catalogue::makeArchives()
             }
 
             // Standings of the season, one table per distance.
-            for (const Distance &distance : discipline(cup.category).distances) {
+            for (const Vocabulary::Distance &distance : _words.discipline(cup.category).distances) {
                 struct Standing
                 {
                     Json result;
@@ -610,7 +601,7 @@ void Catalogue::makeArchives()
                             standing.result = result;
                             ++standing.stages;
                             if (result.contains("place"))
-                                standing.points += stagePoints(result["place"].get<int>());
+                                standing.points += _words.stagePointsFor(result["place"].get<int>());
                         }
                     }
                 }
@@ -664,7 +655,7 @@ void Catalogue::makeArchives()
             archive.seasons.push_back(std::move(season));
         }
         // The first series has announced its next season, which has no tables yet.
-        if (&cup == &series.front() && !years.empty()) {
+        if (&cup == &_words.series.front() && !years.empty()) {
             const int next = *years.begin() + 1;
             years.insert(next);
             pageYears.insert(pageYears.begin(), Json{{"year", next}, {"tables", Json::array()}});
@@ -717,7 +708,8 @@ void Catalogue::makeProtocolPages()
 
 void Catalogue::makeRacerHistories()
 {
-    using namespace vocabulary;
+    const std::vector<std::string> &bioOpenings = _words.bioOpenings;
+    const std::vector<std::string> &bioFacts = _words.bioFacts;
     for (const Person &person : _people) {
         Racer racer;
         racer.id = person.id;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Vocabulary.h"
+
 #include <QDate>
 
 #include <nlohmann/json.hpp>
@@ -11,13 +13,16 @@ using Json = nlohmann::ordered_json;
 
 // The demo world: races, their participants and results, the series archives,
 // the racers with their histories and the demo rider's registrations. Built
-// once at start from a fixed seed; only the dates follow "today", so every run
-// shows the same people and races, with about half of the races still ahead.
+// once at start by rules, from the vocabulary (data/*.json) and a fixed seed:
+// every run shows the same people and races; only the dates follow "today",
+// with about half of the races still ahead. The dates decide which races are
+// past, the age groups and the seasons, so the world is made at start rather
+// than stored.
 // The replies are kept ready-made as JSON; the service only filters and pages.
 class Catalogue
 {
 public:
-    explicit Catalogue(QDate today);
+    Catalogue(QDate today, Vocabulary words);
 
     struct Race
     {
@@ -141,6 +146,7 @@ private:
     void makeDemoRegistrations();
 
     QDate _today;
+    Vocabulary _words;
     std::vector<Person> _people; // index = racer id - 1
     std::vector<Event> _events;
     std::vector<std::vector<Entrant>> _rosters; // parallel to _events

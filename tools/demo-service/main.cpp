@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <utility>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -69,7 +70,14 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    const Catalogue catalogue(QDate::currentDate());
+    Vocabulary words;
+    try {
+        words = Vocabulary::load();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    const Catalogue catalogue(QDate::currentDate(), std::move(words));
     DemoService service(catalogue);
     HttpServer server([&service](const HttpRequest &request) { return service.handle(request); });
     if (!server.listen(quint16(port))) {

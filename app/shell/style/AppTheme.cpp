@@ -65,6 +65,7 @@ QVariantMap ThemeData::palette(bool dark) const
         {QStringLiteral("scrollHandleAlpha"), theme.scrollHandleAlpha},
         {QStringLiteral("scrollHandleHoveredAlpha"), theme.scrollHandleHoveredAlpha},
         {QStringLiteral("scrollHandlePressedAlpha"), theme.scrollHandlePressedAlpha},
+        {QStringLiteral("markerLineAlpha"), theme.markerLineAlpha},
         {QStringLiteral("outlineWidth"), theme.outlineWidth},
         {QStringLiteral("focusOutlineWidth"), theme.focusOutlineWidth},
         {QStringLiteral("radius"), theme.radius},

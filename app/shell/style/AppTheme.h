@@ -27,8 +27,9 @@ struct AppTheme {
 
     // Ink laid over paper at these opacities: a hovered and a pressed control's
     // ground, secondary text (captions, subtitles), a list row's subtitle, a
-    // text field's placeholder, and a scroll bar's handle at rest, hovered and
-    // pressed. Each keeps its text or outline readable: see docs/contrast.md.
+    // text field's placeholder, a scroll bar's handle at rest, hovered and
+    // pressed, and the power chart marker's line. Each keeps its text or
+    // outline readable: see docs/contrast.md.
     double hoverAlpha = 0.07;
     double pressedAlpha = 0.14;
     double secondaryTextAlpha = 0.7;
@@ -37,6 +38,7 @@ struct AppTheme {
     double scrollHandleAlpha = 0.55;
     double scrollHandleHoveredAlpha = 0.7;
     double scrollHandlePressedAlpha = 0.85;
+    double markerLineAlpha = 0.6;
 
     int outlineWidth = 2;       // the standard outline
     int focusOutlineWidth = 3;  // a focused text field

@@ -45,6 +45,7 @@ Item {
     readonly property color scrollHandle: inkAlpha(_palette.scrollHandleAlpha)
     readonly property color scrollHandleHovered: inkAlpha(_palette.scrollHandleHoveredAlpha)
     readonly property color scrollHandlePressed: inkAlpha(_palette.scrollHandlePressedAlpha)
+    readonly property color markerLine: inkAlpha(_palette.markerLineAlpha)
 
     // A control's ground for its state. Keyboard focus shows as the accent ring
     // alone: an ink tint under the ring would bring it below 3:1 on white.

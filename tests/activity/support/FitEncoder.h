@@ -171,6 +171,21 @@ public:
 
     const std::vector<std::uint8_t> &records() const { return _bytes; }
 
+    // Pads the records to exactly `size` bytes (at least 10 more than now)
+    // with manufacturer-specific messages that the reader skips, so that a
+    // file can be made of an exact size.
+    void padTo(std::size_t size)
+    {
+        std::size_t remaining = size - _bytes.size();
+        while (remaining > 0) {
+            const std::size_t chunk = remaining > 265 ? 210 : remaining;
+            const auto fieldSize = static_cast<std::uint8_t>(chunk - 10); // 9 for the definition, 1 for the header
+            define(3, 0xFF00, {{0, fieldSize, Byte}});
+            data(3, {});
+            remaining -= chunk;
+        }
+    }
+
     // The whole file: header (12 or 14 bytes, the header CRC written unless
     // told otherwise), the records and the file CRC.
     std::vector<std::uint8_t> file(std::uint8_t headerSize = 14, bool headerCrc = true) const

@@ -56,14 +56,20 @@ inline Bytes compressedTimestamps()
     return w.file();
 }
 
-// Compressed timestamps before any full one: the offsets 3 and 10 still give
-// 7 s between the records.
-inline Bytes compressedWithoutReference()
+// Compressed timestamps before any full one have no reference, so they give
+// no instant; with `thenFull`, a record with a full timestamp follows, which
+// must not be measured against them (that span would be decades).
+inline Bytes compressedWithoutReference(bool thenFull = false)
 {
     FitWriter w;
     w.define(0, msg::record, {{7, 2, Uint16}});
     w.compressed(0, 3, {150u});
     w.compressed(0, 10, {160u});
+    if (thenFull) {
+        w.define(1, msg::record, {{253, 4, Uint32}, {7, 2, Uint16}});
+        w.data(1, {start, 170u});
+        w.compressed(0, static_cast<std::uint8_t>((start + 4) & 0x1Fu), {180u});
+    }
     return w.file();
 }
 

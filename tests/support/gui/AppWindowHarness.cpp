@@ -1,4 +1,5 @@
 #include "AppWindowHarness.h"
+#include "TestPaths.h"
 
 #include "AppEntry.h"
 #include "FakePlatform.h"
@@ -281,7 +282,7 @@ bool AppWindowHarness::hasColour(QQuickItem *item, QColor colour) const
 
 QString AppWindowHarness::screenshot(const QString &name) const
 {
-    const QString dir = QStringLiteral(KESTROWAN_SCREENSHOT_DIR);
+    const QString dir = kestrowan::testing::screenshotDir();
     QDir().mkpath(dir);
     const QString path = dir + u'/' + name + QStringLiteral(".png");
     grab().save(path);

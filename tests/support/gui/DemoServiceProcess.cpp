@@ -1,4 +1,5 @@
 #include "DemoServiceProcess.h"
+#include "TestPaths.h"
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>
@@ -7,7 +8,7 @@ namespace kestrowan::testing {
 
 DemoServiceProcess::DemoServiceProcess()
 {
-    m_process.setProgram(QStringLiteral(KESTROWAN_DEMO_SERVICE));
+    m_process.setProgram(kestrowan::testing::demoServiceProgram());
     m_process.setArguments({QStringLiteral("--port"), QStringLiteral("0")});
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start();

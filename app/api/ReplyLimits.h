@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The bounds on what a reply may be. A reply is outside input: a broken or
+// hostile server must not be able to grow this process without limit or to
+// make it recurse itself to death. A reply past a bound gets the
+// unexpected-reply message, like any other body that makes no sense.
+namespace kestrowan::replyLimits {
+
+// The most bytes of body the client reads. The largest pages the service sends
+// (a season archive with every year and table, a result page of 30 rows with
+// their cells, a race page with its description) are tens of kilobytes; the
+// demo service's largest is under 20 KiB. 8 MiB leaves two orders of magnitude
+// for growth and still keeps the buffer, and the parsed values built from it,
+// to a size that a desktop can hold without notice.
+inline constexpr qint64 maxBodyBytes = 8 * 1024 * 1024;
+
+// The deepest nesting of arrays and objects a body may have. Real replies nest
+// at most about ten levels (the racer catalogue's layout document, the deepest).
+// nlohmann's parser itself does not recurse, but copying, comparing, printing
+// and the text form of a value do, one stack frame per level: a body nested a
+// hundred thousand deep overflows the stack long after it was parsed. With this
+// bound every later walk over a reply value is at most this deep.
+inline constexpr int maxNesting = 256;
+
+} // namespace kestrowan::replyLimits

@@ -1,0 +1,128 @@
+// The executable's command line and its open-file dialog.
+
+#include "CommandLine.h"
+#include "DialogFilePicker.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QFileDialog>
+#include <QProcess>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace kestrowan;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(CommandLine::Action)
+
+class HostTest : public QObject {
+    Q_OBJECT
+private slots:
+    void commandLine_data();
+    void commandLine();
+    void programAnswersItsOptions_data();
+    void programAnswersItsOptions();
+    void fileDialogIsModalToTheWindow();
+};
+
+void HostTest::commandLine_data()
+{
+    using Action = CommandLine::Action;
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("nothing") << QStringList{} << Action::Run << QString();
+    QTest::newRow("a file") << QStringList{u"ride.fit"_s} << Action::Run << u"ride.fit"_s;
+    QTest::newRow("--help") << QStringList{u"--help"_s} << Action::Help << QString();
+    QTest::newRow("--version") << QStringList{u"--version"_s} << Action::Version << QString();
+    QTest::newRow("--help after a file") << QStringList{u"ride.fit"_s, u"--help"_s} << Action::Help << QString();
+    QTest::newRow("a file after --") << QStringList{u"--"_s, u"-ride.fit"_s} << Action::Run << u"-ride.fit"_s;
+    QTest::newRow("--help after --") << QStringList{u"--"_s, u"--help"_s} << Action::Run << u"--help"_s;
+    QTest::newRow("an unknown option") << QStringList{u"--open"_s, u"ride.fit"_s} << Action::UsageError << QString();
+    QTest::newRow("a short option") << QStringList{u"-h"_s} << Action::UsageError << QString();
+    QTest::newRow("a lone dash") << QStringList{u"-"_s} << Action::UsageError << QString();
+    QTest::newRow("a Qt option") << QStringList{u"-platform"_s, u"offscreen"_s} << Action::UsageError << QString();
+    QTest::newRow("two files") << QStringList{u"a.fit"_s, u"b.gpx"_s} << Action::UsageError << QString();
+    QTest::newRow("an empty name") << QStringList{QString()} << Action::UsageError << QString();
+}
+
+void HostTest::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(CommandLine::Action, action);
+    QFETCH(QString, file);
+    const CommandLine command = parseCommandLine(arguments);
+    QCOMPARE(command.action, action);
+    QCOMPARE(command.file, file);
+    QCOMPARE(command.error.isEmpty(), action != CommandLine::Action::UsageError);
+}
+
+void HostTest::programAnswersItsOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("--help") << QStringList{u"--help"_s} << 0 << u"Использование: kestrowan [ФАЙЛ]"_s << QString();
+    QTest::newRow("--version") << QStringList{u"--version"_s} << 0 << u"kestrowan " KESTROWAN_VERSION "\n"_s
+                               << QString();
+    QTest::newRow("unknown option") << QStringList{u"--frobnicate"_s} << 2 << QString()
+                                    << u"kestrowan: неизвестный параметр «--frobnicate»"_s;
+    QTest::newRow("two files") << QStringList{u"a.fit"_s, u"b.fit"_s} << 2 << QString() << u"лишний аргумент"_s;
+}
+
+void HostTest::programAnswersItsOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    // No display: answering these must not need one, nor open a window.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"DISPLAY"_s);
+    environment.remove(u"WAYLAND_DISPLAY"_s);
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(KESTROWAN_EXECUTABLE), arguments);
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), exitCode);
+    const QString standardOut = QString::fromLocal8Bit(program.readAllStandardOutput());
+    const QString standardError = QString::fromLocal8Bit(program.readAllStandardError());
+    if (out.isEmpty())
+        QVERIFY2(standardOut.isEmpty(), qPrintable(standardOut));
+    else
+        QVERIFY2(standardOut.startsWith(out), qPrintable(standardOut));
+    if (err.isEmpty())
+        QVERIFY2(standardError.isEmpty(), qPrintable(standardError));
+    else
+        QVERIFY2(standardError.contains(err), qPrintable(standardError));
+}
+
+void HostTest::fileDialogIsModalToTheWindow()
+{
+    QQuickWindow window;
+    window.resize(400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    DialogFilePicker picker(&window);
+    QCoro::Task<std::optional<QString>> picking = picker.pickFile(u"Тренировка FIT / GPX"_s, {u"fit"_s, u"gpx"_s});
+    const auto shownDialog = [] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QFileDialog *>(widget); dialog && dialog->isVisible())
+                return dialog;
+        return static_cast<QFileDialog *>(nullptr);
+    };
+    QFileDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = shownDialog()));
+    QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+    QVERIFY(dialog->windowHandle());
+    QCOMPARE(dialog->windowHandle()->transientParent(), &window);
+    QVERIFY(dialog->nameFilters().constFirst().startsWith(u"Тренировка FIT / GPX (*.fit *.gpx)"_s));
+    dialog->reject();
+    QCOMPARE(QCoro::waitFor(std::move(picking)), std::optional<QString>());
+}
+
+QTEST_MAIN(HostTest)
+#include "tst_host.moc"
