@@ -8,11 +8,12 @@ import Kestrowan
 // and the rows, made on demand, with what the list's state calls for below them.
 // A row's tap opens its destination or its link.
 //
-// The page's own heading (`above`) and the tool row scroll with the rows, as one
-// page: on a short window or at a large zoom they would otherwise leave the rows
-// no room at all. They stay items of their own (not made by the list), so a
-// filter keeps its keyboard focus when a new list replaces the old one; the list
-// keeps room for them at its top and moves them as it scrolls.
+// The page's own heading (`above`) and the tool row stay above the rows. Zoomed
+// in, once they would take more than half the height, they scroll with the rows
+// as one page instead: they would otherwise leave the rows no room at all. They
+// stay items of their own (not made by the list), so a filter keeps its keyboard
+// focus when a new list replaces the old one; the list keeps room for them at
+// its top and moves them as it scrolls.
 Item {
     id: view
 
@@ -50,9 +51,13 @@ Item {
         rowKind: view.rowKind
     }
 
-    // Where the top of the scrolling content is, in the view.
-    readonly property real contentTop: rows.headerItem ? rows.headerItem.y - rows.contentY : 0
     readonly property real aboveHeight: above ? above.height : 0
+    // The heading, the tool row and the gap below them.
+    readonly property real headingHeight: aboveHeight + topSpacing + toolRow.height + Theme.px(8)
+    // At the default zoom the heading stays put, whatever the window's height.
+    readonly property bool headingScrolls: Theme.zoom > 1 && headingHeight > height / 2
+    // Where the top of the heading is, in the view.
+    readonly property real contentTop: headingScrolls && rows.headerItem ? rows.headerItem.y - rows.contentY : 0
     readonly property real rowsTop: toolRow.y + toolRow.height + Theme.px(8)
 
     Binding {
@@ -65,7 +70,7 @@ Item {
         when: view.above !== null
         target: view.above
         property: "scrollingList"
-        value: rows
+        value: view.headingScrolls ? rows : null
     }
 
     // A wheel turned over the heading or the tool row scrolls the rows too.
@@ -76,15 +81,15 @@ Item {
     }
     WheelHandler {
         parent: view.above
-        enabled: view.above !== null
+        enabled: view.above !== null && view.headingScrolls
         target: null
         onWheel: event => view.scrollBy(event)
     }
 
     RowLayout {
         id: toolRow
-        // Read by KeyboardFocus.reveal: the tool row scrolls with the rows.
-        readonly property Flickable scrollingList: rows
+        // Read by KeyboardFocus.reveal: the tool row may scroll with the rows.
+        readonly property Flickable scrollingList: view.headingScrolls ? rows : null
         x: view.sideMargin
         y: view.contentTop + view.aboveHeight + view.topSpacing
         z: 1
@@ -93,6 +98,7 @@ Item {
 
         WheelHandler {
             target: null
+            enabled: view.headingScrolls
             onWheel: event => view.scrollBy(event)
         }
 
@@ -151,15 +157,16 @@ Item {
         id: rows
         objectName: "rows"
         anchors.fill: parent
+        anchors.topMargin: view.headingScrolls ? 0 : view.headingHeight
         visible: !list.showsCentralProgress
         clip: true
         model: list
         reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
-        // Room for the heading and the tool row, which are drawn over it.
+        // Room for the heading and the tool row when they are drawn over it.
         header: Item {
             width: rows.width
-            height: view.aboveHeight + view.topSpacing + toolRow.height + Theme.px(8)
+            height: view.headingScrolls ? view.headingHeight : 0
         }
         ScrollBar.vertical: ScrollBar {}
 

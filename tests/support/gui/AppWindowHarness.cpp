@@ -7,6 +7,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <cmath>
 
 #include <QElapsedTimer>
@@ -194,6 +195,23 @@ void AppWindowHarness::click(QQuickItem *item)
     settle(50);
     QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre);
     settle(50);
+}
+
+bool AppWindowHarness::scrollIntoSight(QQuickItem *item)
+{
+    QQuickItem *area = item ? item->parentItem() : nullptr;
+    while (area && !area->inherits("QQuickFlickable"))
+        area = area->parentItem();
+    if (!area)
+        return false;
+    auto *content = area->property("contentItem").value<QQuickItem *>();
+    const qreal centre = item->mapToItem(content, QPointF(0, item->height() / 2)).y();
+    const qreal top = area->property("originY").toReal();
+    const qreal bottom = top + std::max(0.0, area->property("contentHeight").toReal() - area->height());
+    area->setProperty("contentY", std::clamp(centre - area->height() / 2, top, bottom));
+    settle(100);
+    const QPointF shown = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    return visibleOnScreen(item) && area->mapRectToScene(QRectF(0, 0, area->width(), area->height())).contains(shown);
 }
 
 void AppWindowHarness::type(const QString &text)
