@@ -9,6 +9,9 @@ import Kestrowan
 Item {
     id: page
     objectName: "RacesPage"
+    // The heading, when it scrolls with the rows, goes out of sight at the
+    // page's top edge, not over the bars above it.
+    clip: true
 
     property KestrowanApi api
     property string period: "upcoming"

@@ -22,6 +22,9 @@ Item {
         contentComponent: Item {
             id: body
             readonly property var content: frame.view.content
+            // The heading, when it scrolls with the rows, goes out of sight at the
+            // page's top edge, not over the bars above it.
+            clip: true
 
             ContentListView {
                 objectName: "racerResultList"

@@ -7,6 +7,9 @@ import KestrowanStyle
 Item {
     id: page
     objectName: "ResultsPage"
+    // The heading, when it scrolls with the rows, goes out of sight at the
+    // page's top edge, not over the bars above it.
+    clip: true
 
     property KestrowanApi api
 

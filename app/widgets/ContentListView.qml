@@ -60,6 +60,26 @@ Item {
     readonly property real contentTop: headingScrolls && rows.headerItem ? rows.headerItem.y - rows.contentY : 0
     readonly property real rowsTop: toolRow.y + toolRow.height + Theme.px(8)
 
+    // The header's room changes with the heading's size and with
+    // headingScrolls; a list shown from its top goes on showing its top, the
+    // heading included, and a list scrolled into its rows keeps its place.
+    property bool showsTop: true
+    onHeadingHeightChanged: if (headingScrolls) keepTop.restart()
+    onHeadingScrollsChanged: keepTop.restart()
+    Connections {
+        target: rows
+        function onContentYChanged() {
+            if (!keepTop.running)
+                view.showsTop = rows.contentY <= rows.originY + 1
+        }
+    }
+    // Once the header has its new size.
+    Timer {
+        id: keepTop
+        interval: 0
+        onTriggered: if (view.showsTop) rows.positionViewAtBeginning()
+    }
+
     Binding {
         when: view.above !== null
         target: view.above

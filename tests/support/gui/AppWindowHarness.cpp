@@ -199,19 +199,29 @@ void AppWindowHarness::click(QQuickItem *item)
 
 bool AppWindowHarness::scrollIntoSight(QQuickItem *item)
 {
-    QQuickItem *area = item ? item->parentItem() : nullptr;
-    while (area && !area->inherits("QQuickFlickable"))
-        area = area->parentItem();
-    if (!area)
+    if (!item)
         return false;
-    auto *content = area->property("contentItem").value<QQuickItem *>();
-    const qreal centre = item->mapToItem(content, QPointF(0, item->height() / 2)).y();
-    const qreal top = area->property("originY").toReal();
-    const qreal bottom = top + std::max(0.0, area->property("contentHeight").toReal() - area->height());
-    area->setProperty("contentY", std::clamp(centre - area->height() / 2, top, bottom));
-    settle(100);
-    const QPointF shown = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    return visibleOnScreen(item) && area->mapRectToScene(QRectF(0, 0, area->width(), area->height())).contains(shown);
+    // A list's heading, drawn over the list and moved with it, names that list
+    // as its scrollingList (as KeyboardFocus.reveal reads it).
+    QQuickItem *area = item->parentItem();
+    while (area && !area->inherits("QQuickFlickable")) {
+        if (auto *list = area->property("scrollingList").value<QQuickItem *>()) {
+            area = list;
+            break;
+        }
+        area = area->parentItem();
+    }
+    QRectF sight(0, 0, m_window->width(), m_window->height());
+    if (area) {
+        auto *content = area->property("contentItem").value<QQuickItem *>();
+        const qreal centre = item->mapToItem(content, QPointF(0, item->height() / 2)).y();
+        const qreal top = area->property("originY").toReal();
+        const qreal bottom = top + std::max(0.0, area->property("contentHeight").toReal() - area->height());
+        area->setProperty("contentY", std::clamp(centre - area->height() / 2, top, bottom));
+        settle(100);
+        sight = sight.intersected(area->mapRectToScene(QRectF(0, 0, area->width(), area->height())));
+    }
+    return visibleOnScreen(item) && sight.contains(item->mapToScene(QPointF(item->width() / 2, item->height() / 2)));
 }
 
 void AppWindowHarness::type(const QString &text)

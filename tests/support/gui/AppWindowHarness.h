@@ -59,8 +59,9 @@ public:
     bool resize(int width, int height);
     // A mouse click at the item's centre.
     void click(QQuickItem *item);
-    // Scrolls the nearest scrolling area around the item, as a reader would,
-    // until the item's centre is in sight; false when it cannot be.
+    // Scrolls the nearest scrolling area around the item (or the list a heading
+    // scrolls with), as a reader would, until the item's centre is in sight;
+    // false when it cannot be.
     bool scrollIntoSight(QQuickItem *item);
     // Key presses for each character of `text` into the focused item.
     void type(const QString &text);
