@@ -45,7 +45,8 @@ Item {
 
     // The failure of a next page is shown beside "ЗАГРУЗИТЬ ЕЩЁ", at the end of
     // the page: scroll there once the panel has taken its place, which is only
-    // known when the column has been laid out again (its height changes).
+    // known when the column has been laid out again (its height changes). When
+    // the window has no room for both (a large zoom), the panel's top comes first.
     Connections {
         target: account
         function onStateChanged() {
@@ -63,7 +64,8 @@ Item {
     Timer {
         id: revealNextPageError
         interval: 0
-        onTriggered: scroller.contentY = Math.max(0, scroller.contentHeight - scroller.height)
+        onTriggered: scroller.contentY = Math.max(0, Math.min(scroller.contentHeight - scroller.height,
+                                                              nextPageError.y - Theme.px(8)))
     }
 
     Flickable {
@@ -355,6 +357,7 @@ Item {
             // A next page that did not come: its failure beside the button that
             // asked for it, and its retry asks for the same page again.
             ErrorPanel {
+                id: nextPageError
                 objectName: "nextPageErrorPanel"
                 visible: account.signedIn && account.nextPageFailed
                 message: account.errorMessage

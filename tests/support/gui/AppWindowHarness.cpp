@@ -212,16 +212,20 @@ bool AppWindowHarness::scrollIntoSight(QQuickItem *item)
         area = area->parentItem();
     }
     QRectF sight(0, 0, m_window->width(), m_window->height());
-    if (area) {
-        auto *content = area->property("contentItem").value<QQuickItem *>();
-        const qreal centre = item->mapToItem(content, QPointF(0, item->height() / 2)).y();
-        const qreal top = area->property("originY").toReal();
-        const qreal bottom = top + std::max(0.0, area->property("contentHeight").toReal() - area->height());
-        area->setProperty("contentY", std::clamp(centre - area->height() / 2, top, bottom));
-        settle(100);
+    if (area)
         sight = sight.intersected(area->mapRectToScene(QRectF(0, 0, area->width(), area->height())));
-    }
-    return visibleOnScreen(item) && sight.contains(item->mapToScene(QPointF(item->width() / 2, item->height() / 2)));
+    const auto inSight = [&] {
+        return visibleOnScreen(item) && sight.contains(item->mapToScene(QPointF(item->width() / 2, item->height() / 2)));
+    };
+    if (inSight() || !area)
+        return inSight();
+    auto *content = area->property("contentItem").value<QQuickItem *>();
+    const qreal centre = item->mapToItem(content, QPointF(0, item->height() / 2)).y();
+    const qreal top = area->property("originY").toReal();
+    const qreal bottom = top + std::max(0.0, area->property("contentHeight").toReal() - area->height());
+    area->setProperty("contentY", std::clamp(centre - area->height() / 2, top, bottom));
+    settle(100);
+    return inSight();
 }
 
 void AppWindowHarness::type(const QString &text)

@@ -60,8 +60,8 @@ public:
     // A mouse click at the item's centre.
     void click(QQuickItem *item);
     // Scrolls the nearest scrolling area around the item (or the list a heading
-    // scrolls with), as a reader would, until the item's centre is in sight;
-    // false when it cannot be.
+    // scrolls with), as a reader would, so that the item's centre is in sight;
+    // nothing moves when it already is. False when it cannot be brought there.
     bool scrollIntoSight(QQuickItem *item);
     // Key presses for each character of `text` into the focused item.
     void type(const QString &text);
