@@ -415,6 +415,9 @@ void FilesWindowTest::powerMarkerScreenshots()
     const QRectF tagBox = tag->mapRectToItem(chart, QRectF(0, 0, tag->width(), tag->height()));
     QVERIFY(QRectF(0, 0, chart->width(), chart->height()).contains(tagBox));
     app.screenshot(u"files-power-marker-"_s + QString::fromLatin1(QTest::currentDataTag()));
+    // The pointer, left where the open button was, lies over the chart at 200 %
+    // and would move the marker.
+    QTest::mouseMove(app.window(), QPoint(5, 5));
     app.key(Qt::Key_End);
     AppWindowHarness::settle(100);
     app.screenshot(u"files-power-marker-end-"_s + QString::fromLatin1(QTest::currentDataTag()));

@@ -79,6 +79,10 @@ QList<Pair> pairs()
     using Colours = std::pair<QColor, QColor>;
     const auto hovered = [](const AppTheme &t) { return over(t.ink, t.hoverAlpha, t.paper); };
     const auto pressed = [](const AppTheme &t) { return over(t.ink, t.pressedAlpha, t.paper); };
+    // Ink at this opacity on a ground, and that ground.
+    const auto inkOn = [](const AppTheme &t, double alpha, const QColor &ground) {
+        return Colours{over(t.ink, alpha, ground), ground};
+    };
     return {
         {u"ink on paper"_s, u"all text at rest, outlines, dividers"_s, Kind::Text,
          [](const AppTheme &t) { return Colours{t.ink, t.paper}; }},
@@ -87,26 +91,17 @@ QList<Pair> pairs()
         {u"ink on the pressed ground"_s, u"pressed rows, buttons, entries"_s, Kind::Text,
          [pressed](const AppTheme &t) { return Colours{t.ink, pressed(t)}; }},
         {u"secondary text on paper"_s, u"page subtitles, figure captions, hints, a drawing's failure, the copy menu's key"_s,
-         Kind::Text, [](const AppTheme &t) { return Colours{over(t.ink, t.secondaryTextAlpha, t.paper), t.paper}; }},
+         Kind::Text, [=](const AppTheme &t) { return inkOn(t, t.secondaryTextAlpha, t.paper); }},
         {u"secondary text on the hovered ground"_s, u"the copy menu's key on its highlighted entry"_s, Kind::Text,
-         [hovered](const AppTheme &t) {
-             const QColor ground = hovered(t);
-             return Colours{over(t.ink, t.secondaryTextAlpha, ground), ground};
-         }},
+         [=](const AppTheme &t) { return inkOn(t, t.secondaryTextAlpha, hovered(t)); }},
         {u"row subtitle on paper"_s, u"list rows at rest"_s, Kind::Text,
-         [](const AppTheme &t) { return Colours{over(t.ink, t.rowSubtitleAlpha, t.paper), t.paper}; }},
+         [=](const AppTheme &t) { return inkOn(t, t.rowSubtitleAlpha, t.paper); }},
         {u"row subtitle on the hovered ground"_s, u"hovered list rows"_s, Kind::Text,
-         [hovered](const AppTheme &t) {
-             const QColor ground = hovered(t);
-             return Colours{over(t.ink, t.rowSubtitleAlpha, ground), ground};
-         }},
+         [=](const AppTheme &t) { return inkOn(t, t.rowSubtitleAlpha, hovered(t)); }},
         {u"row subtitle on the pressed ground"_s, u"pressed list rows"_s, Kind::Text,
-         [pressed](const AppTheme &t) {
-             const QColor ground = pressed(t);
-             return Colours{over(t.ink, t.rowSubtitleAlpha, ground), ground};
-         }},
+         [=](const AppTheme &t) { return inkOn(t, t.rowSubtitleAlpha, pressed(t)); }},
         {u"placeholder on paper"_s, u"empty search and sign-in fields"_s, Kind::Text,
-         [](const AppTheme &t) { return Colours{over(t.ink, t.placeholderAlpha, t.paper), t.paper}; }},
+         [=](const AppTheme &t) { return inkOn(t, t.placeholderAlpha, t.paper); }},
         {u"black on the accent"_s, u"selected segment, section, destination; filled button; selected text (selectable texts)"_s, Kind::Text,
          [](const AppTheme &t) { return Colours{t.onAccent, t.accent}; }},
         {u"black on the pressed accent"_s, u"pressed filled button"_s, Kind::Text,
@@ -127,11 +122,11 @@ QList<Pair> pairs()
         {u"ink ring on the accent"_s, u"the power marker's dot where it sits on the power line"_s, Kind::Mark,
          [](const AppTheme &t) { return Colours{t.ink, t.accent}; }},
         {u"marker line on paper"_s, u"the power chart marker's line across the chart"_s, Kind::Mark,
-         [](const AppTheme &t) { return Colours{over(t.ink, t.markerLineAlpha, t.paper), t.paper}; }},
+         [=](const AppTheme &t) { return inkOn(t, t.markerLineAlpha, t.paper); }},
         {u"black ring on the accent"_s, u"focused selected segment, section, destination"_s, Kind::Mark,
          [](const AppTheme &t) { return Colours{t.onAccent, t.accent}; }},
         {u"scroll handle on paper"_s, u"scroll bars at rest"_s, Kind::Mark,
-         [](const AppTheme &t) { return Colours{over(t.ink, t.scrollHandleAlpha, t.paper), t.paper}; }},
+         [=](const AppTheme &t) { return inkOn(t, t.scrollHandleAlpha, t.paper); }},
         {u"hovered scroll handle on its track"_s, u"scroll bars hovered"_s, Kind::Mark,
          [hovered](const AppTheme &t) {
              return Colours{over(t.ink, t.scrollHandleHoveredAlpha, t.paper), hovered(t)};
