@@ -360,12 +360,15 @@ void AccountWindowTest::screenshots()
     // into sight first (at a large zoom the buttons above it fill the window).
     QVERIFY(inSight(app, u"registrationsHeading"_s));
     QVERIFY(state->act(Action::Refresh));
-    QVERIFY(app.findVisible(u"busyBar"_s));
     QQuickItem *refresh = app.find(u"refreshButton"_s, accountPage(app));
     QVERIFY(refresh && refresh->isVisible() && !refresh->isEnabled());
     QQuickItem *profile = app.find(u"profileButton"_s, accountPage(app));
     QVERIFY(profile && profile->isVisible() && profile->isEnabled());
+    // Drawing the window lays the column out again with the bar in it, so
+    // the bar is looked for where it is drawn, in the same turn of the loop.
     app.screenshot(u"account-refreshing-"_s + suffix);
+    QVERIFY(state->busy());
+    QVERIFY(app.findVisible(u"busyBar"_s));
     QTRY_VERIFY_WITH_TIMEOUT(!state->busy(), loadLimit);
 }
 
