@@ -62,15 +62,19 @@ public:
         const QPointF &last = m_vertices.back();
         m_length += std::fabs(point.x() - last.x()) + std::fabs(point.y() - last.y()); // (≥ the true length)
         m_vertices.push_back(point);
-        if (m_length > m_budget)
+        // (Pieces also keep the number of strokes on one pixel within what
+        // the cells can sum; a whole outline cannot.)
+        if (m_length > m_budget || std::int64_t(m_vertices.size()) > StrokeCells::maxWinding / 2)
             drawInPieces();
     }
 
     // Strokes what is kept.
     void finish()
     {
-        if (m_pieces)
+        if (m_pieces) {
+            m_pieces->finish();
             return;
+        }
         const std::span<const QPointF> vertices(m_vertices);
         m_starts.push_back(vertices.size());
         for (std::size_t p = 0; p + 1 < m_starts.size(); ++p)

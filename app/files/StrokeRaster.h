@@ -12,15 +12,17 @@
 #include <QPointF>
 #include <QSize>
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <stop_token>
 #include <vector>
 
 namespace kestrowan {
 
-// The coverage of a picture of width × height device pixels, one float per
-// pixel, to which strokes are added; turned into a picture of one colour at
+// The coverage of a picture of width × height device pixels, one 32-bit cell
+// per pixel, to which strokes are added; turned into a picture of one colour at
 // the end, in the same memory.
 class StrokeCells {
 public:
@@ -29,6 +31,11 @@ public:
 
     bool isNull() const { return !m_cells; }
     QSize pixels() const { return m_pixels; }
+
+    // How many strokes may lie on one pixel of these cells; past it, the sums
+    // that give the coverage would overflow. A vertex of a stroked polyline
+    // adds at most two (its step and its turn).
+    static constexpr std::int64_t maxWinding = 1 << 18;
 
     // Adds the stroke of a polyline in device pixels as QPainter strokes it
     // antialiased with a pen of `width` pixels, flat caps and mitred joins
@@ -46,25 +53,26 @@ public:
 private:
     friend class PieceStroke;
 
-    LargeBuffer<float> m_cells;
+    LargeBuffer<std::uint32_t> m_cells;
     QSize m_pixels;
 };
 
 // A stroke added piece by piece, for lines whose ink covers the picture many
 // times over (a track that zigzags across the whole area millions of times):
 // every step of the line is a band of short rectangles and every turn the
-// wedge of its mitre, so the shape is the union of the pieces, as QPainter's
-// stroke is. Unlike `StrokeCells::stroke`, no outline ties the pieces
-// together, so a piece can be left out when it is the same in device pixels
-// (to a sixteenth of a pixel; past 64 pictures' worth of work, to a pixel)
-// as one drawn recently, or when every pixel it could touch is already fully
-// covered. The work is then bounded by the picture rather than by the length
-// of the line.
+// wedge of its mitre, which together add up to the coverage of
+// `StrokeCells::stroke`'s outline, overlaps included. Unlike that outline,
+// no edge ties the pieces together, so a piece that is the same in device
+// pixels (to a sixteenth of a pixel; past 64 pictures' worth of work, to a
+// pixel) as one drawn recently is only counted, and added once with the
+// weight of its repeats; a piece is left out when every pixel it could touch
+// is already fully covered. The work is then bounded by the picture rather
+// than by the length of the line.
 //
 // Every piece is convex and added with the same orientation, so coverage only
-// grows and a full pixel stays full. Where pieces overlap on the edge of the
-// line their partial coverage adds up, as at crossings of `stroke`, a
-// difference of a fraction of a pixel's ink.
+// grows and a full pixel stays full. Each time the full tiles are found, the
+// coverage beyond full is cut back, so that however many pieces come, the
+// sums stay within `StrokeCells::maxWinding`.
 class PieceStroke {
 public:
     // `width` and `miterLimit` in device pixels, as for `StrokeCells::stroke`.
@@ -74,15 +82,33 @@ public:
     void moveTo(QPointF point);
     // Adds a step to `point` and the turn from the step before.
     void lineTo(QPointF point);
+    // Adds the repeats still counted; call once the line is complete.
+    void finish();
 
 private:
-    void addSegment(QPointF from, QPointF to, QPointF direction, double length);
+    struct RecentPiece {
+        std::uint64_t hash = 0; // 0: an empty place
+        std::uint32_t repeats = 0; // since the piece was last added
+    };
+    // Where a repeated piece lies, taken at its first repeat: apart from the
+    // hashes and left uninitialised, so that a track without repeats never
+    // touches its memory.
+    struct RepeatedShape {
+        bool join;
+        float geometry[6]; // a step's two ends; a turn's vertex and its two directions
+    };
+
+    void addSegment(QPointF from, QPointF to);
     void addJoin(QPointF vertex, QPointF in, QPointF out);
-    // Whether a hash of a piece was seen recently; remembers it.
-    bool seen(std::uint64_t hash);
+    void drawSegment(QPointF from, QPointF to, std::int64_t weight);
+    void drawJoin(QPointF vertex, QPointF in, QPointF out, std::int64_t weight);
+    // Counts a repeat of a recent piece and is true; otherwise remembers the
+    // piece, to be drawn by the caller, in place of the one it displaces.
+    bool remember(std::uint64_t hash, bool join, std::array<QPointF, 3> geometry);
+    void drawRepeats(std::size_t place);
     // Whether every pixel a piece within these bounds could change is full.
     bool covered(double left, double top, double right, double bottom);
-    void addConvex(std::span<const QPointF> polygon);
+    void addConvex(std::span<const QPointF> polygon, std::int64_t weight);
     void findFullTiles();
 
     StrokeCells &m_cells;
@@ -92,13 +118,16 @@ private:
     QPointF m_last;
     QPointF m_direction;
     bool m_hasDirection = false;
-    std::vector<std::uint64_t> m_recent;
+    std::vector<RecentPiece> m_recent;
+    std::unique_ptr<RepeatedShape[]> m_shapes; // beside m_recent
     // Per tile of 8 × 8 pixels, summed: how many tiles up to it are not full.
     std::vector<std::int32_t> m_notFull;
     int m_tileColumns = 0;
     int m_tileRows = 0;
     double m_workSinceTiles = 0;
     double m_work = 0;
+    std::int64_t m_windingSinceTiles = 0; // the weights added since
+
 };
 
 } // namespace kestrowan

@@ -410,13 +410,24 @@ void ActivityDrawingsTest::chartMatchesQPainter()
 
 void ActivityDrawingsTest::worstCaseSketchesMatchFullStroke_data()
 {
-    // The track, and the points QPainter strokes for the same shape: all of
-    // them, or for the zigzag two rounds, which hold every step and turn.
+    // The track, and the points QPainter strokes for the same picture: the
+    // same points, or for the longest zigzag 3,000 rounds of it. Each round
+    // darkens QPainter's partly covered pixels, so the picture changes with
+    // the rounds, but less and less: 4,096 rounds differ from all 300,000 on
+    // 19 of 4,513 inked pixels, and stroking all 900,000 points takes QPainter
+    // minutes.
     QTest::addColumn<Points>("track");
     QTest::addColumn<Points>("reference");
     QTest::addColumn<qreal>("ratio");
-    QTest::newRow("zigzag, 300,000 rounds, ratio 1") << zigzag(300'000) << zigzag(2) << 1.0;
-    QTest::newRow("zigzag, 300,000 rounds, ratio 2") << zigzag(300'000) << zigzag(2) << 2.0;
+    // Stroked whole, a thousand outlines on the same pixels.
+    QTest::newRow("zigzag, 1,000 rounds, ratio 1") << zigzag(1'000) << zigzag(1'000) << 1.0;
+    QTest::newRow("zigzag, 1,000 rounds, ratio 2") << zigzag(1'000) << zigzag(1'000) << 2.0;
+    // Drawn piece by piece, the repeats counted.
+    QTest::newRow("zigzag, 3,000 rounds, ratio 1") << zigzag(3'000) << zigzag(3'000) << 1.0;
+    QTest::newRow("zigzag, 3,000 rounds, ratio 2") << zigzag(3'000) << zigzag(3'000) << 2.0;
+    // Also in parts, where there are processors for them.
+    QTest::newRow("zigzag, 300,000 rounds, ratio 1") << zigzag(300'000) << zigzag(3'000) << 1.0;
+    QTest::newRow("zigzag, 300,000 rounds, ratio 2") << zigzag(300'000) << zigzag(3'000) << 2.0;
     // Ink enough to cover the area many times: drawn piece by piece.
     QTest::newRow("random jumps, ratio 1") << randomJumps(12'000) << randomJumps(12'000) << 1.0;
     QTest::newRow("random jumps, ratio 1.5") << randomJumps(12'000) << randomJumps(12'000) << 1.5;
@@ -433,12 +444,6 @@ void ActivityDrawingsTest::worstCaseSketchesMatchFullStroke()
     QCOMPARE(sketch.size(), full.size());
     const testing::InkDifference difference = testing::compareInk(sketch, full);
     QVERIFY(difference.inked > 1000);
-    // A known fault, still open: the zigzag drawn piece by piece differs from
-    // QPainter's stroke of its two rounds on 6.4 % (ratio 1) and 3.7 % (ratio 2)
-    // of the inked pixels. Marked so that the suite stays meaningful, and so
-    // that this fails as soon as the pictures agree.
-    QEXPECT_FAIL("zigzag, 300,000 rounds, ratio 1", "the piecewise zigzag's edges differ from the full stroke", Continue);
-    QEXPECT_FAIL("zigzag, 300,000 rounds, ratio 2", "the piecewise zigzag's edges differ from the full stroke", Continue);
     QVERIFY2(difference.share() < 0.01,
              qPrintable(u"%1 of %2 inked pixels differ"_s.arg(difference.differing).arg(difference.inked)));
 }

@@ -9,11 +9,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QTest>
+#include <QTimer>
 
 using kestrowan::testing::AppWindowHarness;
 using kestrowan::testing::DemoServiceProcess;
@@ -143,9 +145,21 @@ QString AccessibilityTest::walk(const QString &where, const QString &dumpName, Q
     const QString dump = kestrowan::testing::screenshotDir() + u'/' + dumpName + u".a11y.txt"_s;
     QFile::remove(dump);
     QProcess walker;
+    // The application answers the client's questions from its own event loop,
+    // so the loop must wake for each of them: a polling wait (QTest::qWaitFor
+    // sleeps 10 ms between rounds) made every one of the walk's thousands of
+    // calls wait for the next round.
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(&walker, &QProcess::finished, &loop, &QEventLoop::quit);
+    connect(&walker, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
     walker.start(m_walker, {QString::number(QCoreApplication::applicationPid()), dump});
-    // The application answers the client's questions from its own event loop.
-    const bool finished = QTest::qWaitFor([&] { return walker.state() == QProcess::NotRunning; }, 120000);
+    limit.start(120000);
+    if (walker.state() != QProcess::NotRunning)
+        loop.exec();
+    const bool finished = walker.state() == QProcess::NotRunning;
     if (!finished) {
         walker.kill();
         walker.waitForFinished();

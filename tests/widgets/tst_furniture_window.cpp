@@ -159,13 +159,20 @@ void FurnitureWindowTest::failedNextPageBringsItsPanelIntoView()
     AppWindowHarness::settle(200);
     app.click(app.findVisible(u"loadMoreButton"_s, view));
     QTRY_VERIFY_WITH_TIMEOUT(list->hasError() && !list->loading(), 10000);
-    AppWindowHarness::settle(400);
 
-    QQuickItem *retry = app.findVisible(u"retryButton"_s, view);
-    QVERIFY(retry);
-    const QRectF button = retry->mapRectToScene(QRectF(0, 0, retry->width(), retry->height()));
+    // The panel scrolls in once it has been laid out; a loaded machine takes a
+    // while to get there.
+    QQuickItem *retry = nullptr;
+    QRectF button;
     const QRectF viewport = rows->mapRectToScene(QRectF(0, 0, rows->width(), rows->height()));
-    QVERIFY2(viewport.contains(button), qPrintable(u"retry at %1, view ends at %2"_s.arg(button.bottom()).arg(viewport.bottom())));
+    const auto inView = [&] {
+        retry = app.findVisible(u"retryButton"_s, view);
+        if (!retry)
+            return false;
+        button = retry->mapRectToScene(QRectF(0, 0, retry->width(), retry->height()));
+        return viewport.contains(button);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(inView(), 5000);
     QCOMPARE(list->count(), 30);
     app.screenshot(u"furniture-next-page-failed"_s);
 }
