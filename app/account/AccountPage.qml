@@ -45,7 +45,8 @@ Item {
 
     // The failure of a next page is shown beside "ЗАГРУЗИТЬ ЕЩЁ", at the end of
     // the page: scroll there once the panel has taken its place, which is only
-    // known when the column has been laid out again (its height changes).
+    // known when the column has been laid out again (its height changes). When
+    // the window has no room for both (a large zoom), the panel's top comes first.
     Connections {
         target: account
         function onStateChanged() {
@@ -63,7 +64,8 @@ Item {
     Timer {
         id: revealNextPageError
         interval: 0
-        onTriggered: scroller.contentY = Math.max(0, scroller.contentHeight - scroller.height)
+        onTriggered: scroller.contentY = Math.max(0, Math.min(scroller.contentHeight - scroller.height,
+                                                              nextPageError.y - Theme.px(8)))
     }
 
     Flickable {
@@ -79,8 +81,8 @@ Item {
         Column {
             id: column
             width: scroller.width
-            padding: 24
-            spacing: 16
+            padding: Theme.px(24)
+            spacing: Theme.px(16)
             readonly property real innerWidth: width - 2 * padding
 
             // The sign-in form.
@@ -95,8 +97,8 @@ Item {
             Column {
                 objectName: "signInForm"
                 visible: !account.signedIn
-                width: Math.min(480, column.innerWidth)
-                spacing: 12
+                width: Math.min(Theme.px(480), column.innerWidth)
+                spacing: Theme.px(12)
 
                 Label {
                     objectName: "emailLabel"
@@ -104,7 +106,7 @@ Item {
                     visible: !account.profilePending
                     text: "Электронная почта"
                     textFormat: Text.PlainText
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.px(13)
                     font.weight: 800
                     color: Theme.ink
                     Accessible.ignored: true
@@ -130,9 +132,9 @@ Item {
                     visible: account.codeSent && !account.profilePending
                     text: "Код отправлен на " + account.sentEmail + ". Он действует 10 минут."
                     textFormat: Text.PlainText
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.px(15)
                     lineHeightMode: Text.FixedHeight
-                    lineHeight: 15 * 1.4
+                    lineHeight: Theme.fine(15 * 1.4)
                     color: Theme.ink
                     wrapMode: Text.Wrap
                     Accessible.name: text
@@ -144,7 +146,7 @@ Item {
                     visible: account.codeSent && !account.profilePending
                     text: "Код из письма"
                     textFormat: Text.PlainText
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.px(13)
                     font.weight: 800
                     color: Theme.ink
                     Accessible.ignored: true
@@ -170,9 +172,9 @@ Item {
                     visible: account.profilePending
                     text: "Вход выполнен, но профиль не загрузился. Загрузите его ещё раз — новый код не нужен."
                     textFormat: Text.PlainText
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.px(15)
                     lineHeightMode: Text.FixedHeight
-                    lineHeight: 15 * 1.4
+                    lineHeight: Theme.fine(15 * 1.4)
                     color: Theme.ink
                     wrapMode: Text.Wrap
                     Accessible.name: text
@@ -224,10 +226,10 @@ Item {
                     visible: account.hasError
                     text: account.errorMessage
                     textFormat: Text.PlainText
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.px(15)
                     font.weight: 800
                     lineHeightMode: Text.FixedHeight
-                    lineHeight: 15 * 1.4
+                    lineHeight: Theme.fine(15 * 1.4)
                     color: Theme.ink
                     wrapMode: Text.Wrap
                     Accessible.name: text
@@ -248,7 +250,7 @@ Item {
                 objectName: "accountButtons"
                 width: column.innerWidth
                 visible: account.signedIn
-                spacing: 12
+                spacing: Theme.px(12)
 
                 Button {
                     objectName: "profileButton"
@@ -292,7 +294,7 @@ Item {
                 text: "МОИ ЗАЯВКИ"
                 textFormat: Text.PlainText
                 font.family: Theme.displayFont
-                font.pixelSize: 30
+                font.pixelSize: Theme.px(30)
                 font.weight: Font.Bold
                 color: Theme.ink
                 Accessible.name: text
@@ -302,7 +304,7 @@ Item {
             ProgressBar {
                 objectName: "busyBar"
                 width: column.innerWidth
-                height: 4
+                height: Theme.px(4)
                 visible: account.signedIn && account.busy
                 indeterminate: true
                 Accessible.name: "Загрузка"
@@ -322,8 +324,8 @@ Item {
                 visible: account.signedIn && account.showsEmptyText
                 text: "Пока нет заявок на гонки."
                 textFormat: Text.PlainText
-                font.pixelSize: 15
-                color: Theme.inkAlpha(0.7)
+                font.pixelSize: Theme.px(15)
+                color: Theme.secondaryText
                 wrapMode: Text.Wrap
                 Accessible.name: text
                 Accessible.role: Accessible.StaticText
@@ -355,6 +357,7 @@ Item {
             // A next page that did not come: its failure beside the button that
             // asked for it, and its retry asks for the same page again.
             ErrorPanel {
+                id: nextPageError
                 objectName: "nextPageErrorPanel"
                 visible: account.signedIn && account.nextPageFailed
                 message: account.errorMessage

@@ -52,6 +52,15 @@ void WorkerPicture::itemChange(ItemChange change, const ItemChangeData &value)
         drawAgain(false);
 }
 
+void WorkerPicture::setZoom(qreal zoom)
+{
+    if (zoom <= 0 || qFuzzyCompare(zoom, m_zoom))
+        return;
+    m_zoom = zoom;
+    emit zoomChanged();
+    drawAgain(false);
+}
+
 void WorkerPicture::drawAgain(bool newInputs)
 {
     setReady(false);
@@ -85,9 +94,15 @@ void WorkerPicture::startDrawing()
         return;
     }
     const qreal ratio = window()->effectiveDevicePixelRatio();
+    const qreal zoom = m_zoom;
     try {
         m_stop = std::stop_source();
-        auto work = [draw = drawing(), size = size(), ratio, stop = m_stop.get_token()]() -> Result {
+        // The painters work in the units of the look at 100 %: a zoomed
+        // picture is the same drawing on a smaller canvas at a higher pixel
+        // ratio, which gives the item's full number of pixels with lines and
+        // text grown by the zoom.
+        auto work = [draw = drawing(), size = size() / zoom, ratio = ratio * zoom,
+                     stop = m_stop.get_token()]() -> Result {
             // Nothing may leave the worker: the watcher would rethrow it on
             // the interface thread, where nothing catches it.
             try {
@@ -99,7 +114,7 @@ void WorkerPicture::startDrawing()
             }
         };
         auto *watcher = new QFutureWatcher<Result>(this);
-        connect(watcher, &QFutureWatcher<Result>::finished, this, [this, watcher, ratio] {
+        connect(watcher, &QFutureWatcher<Result>::finished, this, [this, watcher, ratio, zoom] {
             watcher->deleteLater();
             m_drawing = false;
             if (m_drawPending) {
@@ -108,6 +123,7 @@ void WorkerPicture::startDrawing()
             }
             Result result = watcher->result();
             m_drawnRatio = ratio;
+            m_imageZoom = zoom;
             show(std::move(result.image), std::move(result.failure));
             setReady(true);
         });
@@ -159,7 +175,7 @@ QSGNode *WorkerPicture::updatePaintNode(QSGNode *node, UpdatePaintNodeData *)
         m_imageChanged = false;
     }
     // Shown at the size it was drawn for; a new size draws it again.
-    textureNode->setRect(QRectF(QPointF(0, 0), m_image.deviceIndependentSize()));
+    textureNode->setRect(QRectF(QPointF(0, 0), m_image.deviceIndependentSize() * m_imageZoom));
     return textureNode;
 }
 

@@ -27,6 +27,9 @@ class WorkerPicture : public QQuickItem {
     QML_ANONYMOUS
     Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
     Q_PROPERTY(QString failure READ failure NOTIFY failureChanged)
+    // The window's zoom: the drawing's lines, margins and label grow with the
+    // rest of the window, and the picture is drawn again at the new size.
+    Q_PROPERTY(qreal zoom READ zoom WRITE setZoom NOTIFY zoomChanged)
 
 public:
     explicit WorkerPicture(QQuickItem *parent = nullptr);
@@ -37,10 +40,13 @@ public:
     const QString &failure() const { return m_failure; }
     // The picture on display, or about to be.
     const QImage &picture() const { return m_image; }
+    qreal zoom() const { return m_zoom; }
+    void setZoom(qreal zoom);
 
 signals:
     void readyChanged();
     void failureChanged();
+    void zoomChanged();
 
 protected:
     // The drawing of the current inputs; runs on a worker, so it holds copies.
@@ -67,6 +73,8 @@ private:
     void setReady(bool ready);
 
     QImage m_image;
+    qreal m_imageZoom = 1;  // the zoom m_image was drawn at
+    qreal m_zoom = 1;
     QString m_failure;
     bool m_imageChanged = false;
     bool m_drawing = false;

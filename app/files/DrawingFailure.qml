@@ -8,14 +8,14 @@ Label {
     property string failure
 
     anchors.centerIn: parent
-    width: Math.min(implicitWidth, parent.width - 32)
+    width: Math.min(implicitWidth, parent.width - Theme.px(32))
     visible: failure.length > 0
     text: failure
     textFormat: Text.PlainText
     wrapMode: Text.Wrap
     horizontalAlignment: Text.AlignHCenter
-    font.pixelSize: 15
-    color: Theme.inkAlpha(0.7)
+    font.pixelSize: Theme.px(15)
+    color: Theme.secondaryText
     Accessible.role: Accessible.StaticText
     Accessible.name: text
 }

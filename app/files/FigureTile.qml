@@ -10,16 +10,16 @@ Column {
     property string caption
     property string value
 
-    spacing: 4
+    spacing: Theme.px(4)
     Accessible.role: Accessible.StaticText
     Accessible.name: caption + ": " + value
 
     Label {
         text: tile.caption
         textFormat: Text.PlainText
-        font.pixelSize: 11
+        font.pixelSize: Theme.px(11)
         font.weight: 800
-        color: Theme.inkAlpha(0.7)
+        color: Theme.secondaryText
         Accessible.ignored: true
     }
     Label {
@@ -27,7 +27,7 @@ Column {
         text: tile.value
         textFormat: Text.PlainText
         font.family: Theme.displayFont
-        font.pixelSize: 32
+        font.pixelSize: Theme.px(32)
         color: Theme.ink
         Accessible.ignored: true
     }

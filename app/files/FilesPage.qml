@@ -40,14 +40,14 @@ Item {
         ColumnLayout {
             id: column
             width: scroller.availableWidth
-            spacing: 16
+            spacing: Theme.px(16)
 
-            Item { implicitHeight: 8 }
+            Item { implicitHeight: Theme.px(8) }
 
             PageTitle {
                 Layout.fillWidth: true
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
+                Layout.leftMargin: Theme.px(24)
+                Layout.rightMargin: Theme.px(24)
                 title: "Мои файлы"
                 subtitle: "Открой FIT или GPX с компьютера. Файл обрабатывается локально."
             }
@@ -55,7 +55,7 @@ Item {
             Button {
                 id: openButton
                 objectName: "openFileButton"
-                Layout.leftMargin: 24
+                Layout.leftMargin: Theme.px(24)
                 highlighted: true
                 enabled: !pageState.reading
                 text: pageState.reading ? "ЧИТАЕМ ФАЙЛ…" : "ОТКРЫТЬ FIT / GPX"
@@ -70,8 +70,8 @@ Item {
                 visible: pageState.reading
                 indeterminate: true
                 Layout.fillWidth: true
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
+                Layout.leftMargin: Theme.px(24)
+                Layout.rightMargin: Theme.px(24)
                 Accessible.name: "ЧИТАЕМ ФАЙЛ…"
                 Accessible.role: Accessible.ProgressBar
             }
@@ -82,11 +82,11 @@ Item {
                 text: pageState.errorText
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.pixelSize: 15
+                font.pixelSize: Theme.px(15)
                 color: Theme.ink
                 Layout.fillWidth: true
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
+                Layout.leftMargin: Theme.px(24)
+                Layout.rightMargin: Theme.px(24)
                 Accessible.role: Accessible.AlertMessage
                 Accessible.name: text
             }
@@ -96,16 +96,16 @@ Item {
                 objectName: "filesEmptyState"
                 visible: !pageState.hasSummary
                 Layout.fillWidth: true
-                Layout.topMargin: 32
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
-                spacing: 12
+                Layout.topMargin: Theme.px(32)
+                Layout.leftMargin: Theme.px(24)
+                Layout.rightMargin: Theme.px(24)
+                spacing: Theme.px(12)
 
                 AppIcon {
                     anchors.horizontalCenter: parent.horizontalCenter
                     iconName: "route"
-                    sourceSize.width: 70
-                    sourceSize.height: 70
+                    sourceSize.width: Theme.px(70)
+                    sourceSize.height: Theme.px(70)
                     Accessible.ignored: true
                 }
                 Label {
@@ -115,7 +115,7 @@ Item {
                     text: "МАРШРУТ И ЦИФРЫ ТВОЕЙ ПОЕЗДКИ"
                     textFormat: Text.PlainText
                     font.family: Theme.displayFont
-                    font.pixelSize: 28
+                    font.pixelSize: Theme.px(28)
                     font.weight: Font.Bold
                     color: Theme.ink
                     Accessible.role: Accessible.Heading
@@ -127,10 +127,10 @@ Item {
                     wrapMode: Text.Wrap
                     text: "GPX: схема маршрута, дистанция и время.\nFIT: маршрут и мощность, если они записаны устройством.\nДо 32 МБ."
                     textFormat: Text.PlainText
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.px(15)
                     lineHeightMode: Text.FixedHeight
-                    lineHeight: 15 * 1.6
-                    color: Theme.inkAlpha(0.7)
+                    lineHeight: Theme.fine(15 * 1.6)
+                    color: Theme.secondaryText
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
@@ -141,10 +141,10 @@ Item {
                 objectName: "filesSummary"
                 visible: pageState.hasSummary
                 Layout.fillWidth: true
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
-                Layout.bottomMargin: 24
-                spacing: 16
+                Layout.leftMargin: Theme.px(24)
+                Layout.rightMargin: Theme.px(24)
+                Layout.bottomMargin: Theme.px(24)
+                spacing: Theme.px(16)
 
                 Label {
                     objectName: "filesName"
@@ -152,7 +152,7 @@ Item {
                     text: pageState.fileName
                     textFormat: Text.PlainText
                     wrapMode: Text.WrapAnywhere
-                    font.pixelSize: 20
+                    font.pixelSize: Theme.px(20)
                     font.weight: 800
                     color: Theme.ink
                     Accessible.role: Accessible.Heading
@@ -162,7 +162,7 @@ Item {
                 Flow {
                     objectName: "filesFigures"
                     Layout.fillWidth: true
-                    spacing: 24
+                    spacing: Theme.px(24)
 
                     FigureTile { objectName: "figureDistance"; caption: "ДИСТАНЦИЯ"; value: pageState.distanceText }
                     FigureTile { objectName: "figureElapsed"; caption: "ВРЕМЯ МЕЖДУ ТОЧКАМИ"; value: pageState.elapsedText }
@@ -174,9 +174,9 @@ Item {
                     visible: pageState.showsRoute
                     text: "СХЕМА МАРШРУТА"
                     textFormat: Text.PlainText
-                    font.pixelSize: 11
+                    font.pixelSize: Theme.px(11)
                     font.weight: 800
-                    color: Theme.inkAlpha(0.7)
+                    color: Theme.secondaryText
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
                 }
@@ -184,19 +184,20 @@ Item {
                     objectName: "routeBox"
                     visible: pageState.showsRoute
                     Layout.fillWidth: true
-                    Layout.preferredHeight: 340
+                    Layout.preferredHeight: Theme.px(340)
                     color: "transparent"
-                    border.width: 1
+                    border.width: Theme.px(1)
                     border.color: Theme.ink
-                    radius: 12
+                    radius: Theme.px(12)
                     Accessible.ignored: true
 
                     RouteSketch {
                         id: routeSketch
                         objectName: "routeSketch"
                         anchors.fill: parent
-                        anchors.margins: 1
+                        anchors.margins: Theme.px(1)
                         track: pageState.track
+                        zoom: Theme.zoom
                         Accessible.role: Accessible.Graphic
                         Accessible.name: "Схема маршрута по GPS-точкам, без карты"
 
@@ -212,8 +213,8 @@ Item {
                     wrapMode: Text.Wrap
                     text: "Схема по координатам, без картографической подложки."
                     textFormat: Text.PlainText
-                    font.pixelSize: 13
-                    color: Theme.inkAlpha(0.7)
+                    font.pixelSize: Theme.px(13)
+                    color: Theme.secondaryText
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
@@ -222,9 +223,9 @@ Item {
                     visible: pageState.showsPower
                     text: "МОЩНОСТЬ ПО ПОРЯДКУ ЗАПИСЕЙ"
                     textFormat: Text.PlainText
-                    font.pixelSize: 11
+                    font.pixelSize: Theme.px(11)
                     font.weight: 800
-                    color: Theme.inkAlpha(0.7)
+                    color: Theme.secondaryText
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
                 }
@@ -236,8 +237,9 @@ Item {
                     objectName: "powerChart"
                     visible: pageState.showsPower
                     Layout.fillWidth: true
-                    Layout.preferredHeight: 170
+                    Layout.preferredHeight: Theme.px(170)
                     track: pageState.track
+                    zoom: Theme.zoom
                     color: Theme.ink
                     activeFocusOnTab: true
                     Accessible.role: Accessible.Graphic
@@ -250,11 +252,12 @@ Item {
                     PowerMarker {
                         id: powerMarker
                         track: pageState.track
-                        size: Qt.size(powerChart.width, powerChart.height)
+                        // In the units of the look at 100 %, as the chart is drawn.
+                        size: Qt.size(powerChart.width / Theme.zoom, powerChart.height / Theme.zoom)
                     }
                     HoverHandler {
                         id: chartHover
-                        onPointChanged: if (hovered) powerMarker.pointAt(point.position.x)
+                        onPointChanged: if (hovered) powerMarker.pointAt(point.position.x / Theme.zoom)
                     }
                     TapHandler {
                         onTapped: powerChart.forceActiveFocus(Qt.MouseFocusReason)
@@ -269,10 +272,10 @@ Item {
                     Rectangle {
                         objectName: "powerChartFocusRing"
                         anchors.fill: parent
-                        anchors.margins: -4
+                        anchors.margins: -Theme.px(4)
                         visible: powerChart.activeFocus
                         color: "transparent"
-                        radius: 4
+                        radius: Theme.px(4)
                         border.width: Theme.focusOutlineWidth
                         border.color: Theme.accent
                     }

@@ -1,5 +1,6 @@
 import QtQuick
 import Kestrowan
+import KestrowanStyle
 
 // A race's participants: the paged list with a search by name, and nothing else.
 ContentListView {
@@ -7,7 +8,7 @@ ContentListView {
 
     property string identifier
 
-    topSpacing: 16
+    topSpacing: Theme.px(16)
     path: Races.participantsPath(identifier)
     itemsKey: Races.participantsKey
     searchKey: Races.searchKey

@@ -38,8 +38,8 @@ Item {
             Column {
                 id: column
                 width: scroller.width
-                padding: 24
-                spacing: 16
+                padding: Theme.px(24)
+                spacing: Theme.px(16)
                 readonly property real innerWidth: width - 2 * padding
 
                 PageTitle {
@@ -54,7 +54,7 @@ Item {
                     width: column.innerWidth
                     visible: scroller.content.hasOrganizer
                     text: scroller.content.organizer
-                    font.pixelSize: 16
+                    font.pixelSize: Theme.px(16)
                     font.weight: Font.Bold
                     color: Theme.ink
                     wrapMode: Text.Wrap
@@ -62,7 +62,7 @@ Item {
 
                 Flow {
                     width: column.innerWidth
-                    spacing: 12
+                    spacing: Theme.px(12)
                     Repeater {
                         model: scroller.content.buttons
                         delegate: Button {
@@ -81,7 +81,7 @@ Item {
                     textFormat: Text.PlainText
                     visible: scroller.content.registrationClosed
                     text: "Регистрация закрыта."
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.px(15)
                     color: Theme.ink
                 }
 
@@ -90,7 +90,7 @@ Item {
                     delegate: Column {
                         required property var modelData
                         width: column.innerWidth
-                        spacing: 8
+                        spacing: Theme.px(8)
 
                         // A plain Text: a Label's own role would replace the heading role.
                         Text {
@@ -101,7 +101,7 @@ Item {
                             Accessible.name: text
                             text: modelData.heading
                             font.family: Theme.displayFont
-                            font.pixelSize: 24
+                            font.pixelSize: Theme.px(24)
                             font.weight: Font.Bold
                             color: Theme.ink
                             wrapMode: Text.Wrap
@@ -111,8 +111,8 @@ Item {
                             width: parent.width
                             visible: modelData.hasText
                             plainText: modelData.text
-                            lineHeight: 17 * 1.5
-                            font.pixelSize: 17
+                            lineHeight: Theme.fine(17 * 1.5)
+                            font.pixelSize: Theme.px(17)
                             font.weight: Font.DemiBold
                         }
                         Repeater {
@@ -122,8 +122,8 @@ Item {
                                 objectName: "descriptionBullet"
                                 width: parent.width
                                 plainText: modelData
-                                lineHeight: 17 * 1.5
-                                font.pixelSize: 17
+                                lineHeight: Theme.fine(17 * 1.5)
+                                font.pixelSize: Theme.px(17)
                             }
                         }
                     }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import KestrowanStyle
 import Kestrowan
 
@@ -10,29 +9,34 @@ import Kestrowan
 Item {
     id: page
     objectName: "RacesPage"
+    // The heading, when it scrolls with the rows, goes out of sight at the
+    // page's top edge, not over the bars above it.
+    clip: true
 
     property KestrowanApi api
     property string period: "upcoming"
     property string category: ""
 
-    ColumnLayout {
-        anchors.fill: parent
-        anchors.topMargin: 24
-        spacing: 16
+    // Scrolls with the rows: see ContentListView's `above`.
+    Column {
+        id: heading
+        property Flickable scrollingList
+        x: Theme.px(24)
+        z: 1
+        width: page.width - 2 * Theme.px(24)
+        topPadding: Theme.px(24)
+        bottomPadding: Theme.px(16)
+        spacing: Theme.px(16)
 
         PageTitle {
-            Layout.fillWidth: true
-            Layout.leftMargin: 24
-            Layout.rightMargin: 24
+            width: parent.width
             title: "Календарь гонок"
             subtitle: "Найди следующий старт. Гонки, дистанции и участники."
         }
 
         Flow {
-            Layout.fillWidth: true
-            Layout.leftMargin: 24
-            Layout.rightMargin: 24
-            spacing: 12
+            width: parent.width
+            spacing: Theme.px(12)
 
             SegmentedButton {
                 objectName: "periodSegments"
@@ -41,14 +45,14 @@ Item {
                 onSelected: value => page.period = value
             }
             Row {
-                spacing: 8
+                spacing: Theme.px(8)
                 Label {
                     textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     // The drop-down carries this text as its name.
                     Accessible.ignored: true
                     text: "Дисциплина"
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.px(13)
                     font.weight: 800
                     color: Theme.ink
                 }
@@ -64,20 +68,21 @@ Item {
                 }
             }
         }
+    }
 
-        Repeater {
-            model: [Races.calendarListKey(page.period, page.category)]
-            delegate: ContentListView {
-                objectName: "calendarList"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                sideMargin: 24
-                api: page.api
-                path: Races.eventsPath
-                itemsKey: Races.eventsKey
-                query: Races.calendarQuery(page.period, page.category)
-                rowKind: "event"
-            }
+    Repeater {
+        model: [Races.calendarListKey(page.period, page.category)]
+        delegate: ContentListView {
+            objectName: "calendarList"
+            width: page.width
+            height: page.height
+            above: heading
+            sideMargin: Theme.px(24)
+            api: page.api
+            path: Races.eventsPath
+            itemsKey: Races.eventsKey
+            query: Races.calendarQuery(page.period, page.category)
+            rowKind: "event"
         }
     }
 }

@@ -31,8 +31,8 @@ Item {
             Column {
                 id: column
                 width: scroller.width
-                padding: 24
-                spacing: 16
+                padding: Theme.px(24)
+                spacing: Theme.px(16)
                 readonly property real innerWidth: width - 2 * padding
 
                 PageTitle {
@@ -48,7 +48,7 @@ Item {
                         required property int index
                         readonly property int seasonIndex: index
                         width: column.innerWidth
-                        spacing: 4
+                        spacing: Theme.px(4)
 
                         Label {
                             objectName: "seasonHeading_" + index
@@ -56,10 +56,10 @@ Item {
                             text: modelData.heading
                             textFormat: Text.PlainText
                             font.family: Theme.displayFont
-                            font.pixelSize: 30
+                            font.pixelSize: Theme.px(30)
                             font.weight: Font.Bold
                             lineHeightMode: Text.FixedHeight
-                            lineHeight: 30 * 1.2
+                            lineHeight: Theme.fine(30 * 1.2)
                             color: Theme.ink
                             wrapMode: Text.Wrap
                             Accessible.role: Accessible.Heading

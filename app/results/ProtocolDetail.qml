@@ -31,8 +31,8 @@ Item {
             Column {
                 id: column
                 width: scroller.width
-                padding: 24
-                spacing: 16
+                padding: Theme.px(24)
+                spacing: Theme.px(16)
                 readonly property real innerWidth: width - 2 * padding
 
                 PageTitle {
@@ -47,7 +47,7 @@ Item {
                     visible: scroller.content.races.length === 0
                     text: "Протокол пока не опубликован."
                     textFormat: Text.PlainText
-                    font.pixelSize: 16
+                    font.pixelSize: Theme.px(16)
                     color: Theme.ink
                     wrapMode: Text.Wrap
                 }

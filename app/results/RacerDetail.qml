@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Layouts
 import KestrowanStyle
 import Kestrowan
 
@@ -20,41 +18,50 @@ Item {
         api: racer.api
         kind: "racer"
         identifier: racer.identifier
-        contentComponent: ColumnLayout {
+        contentComponent: Item {
             id: body
             readonly property var content: frame.view.content
-            spacing: 16
-
-            PageTitle {
-                Layout.fillWidth: true
-                Layout.topMargin: 24
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
-                title: body.content.title
-                subtitle: body.content.subtitle
-            }
-
-            SelectableText {
-                objectName: "racerBio"
-                Layout.fillWidth: true
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
-                visible: body.content.hasBio
-                plainText: body.content.bio
-                maximumLineCount: 4
-                lineHeight: 16 * 1.4
-                font.pixelSize: 16
-            }
+            // The heading, when it scrolls with the rows, goes out of sight at the
+            // page's top edge, not over the bars above it.
+            clip: true
 
             ContentListView {
                 objectName: "racerResultList"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                sideMargin: 24
+                anchors.fill: parent
+                above: heading
+                sideMargin: Theme.px(24)
                 api: racer.api
                 path: Results.racerResultsPath(racer.identifier)
                 itemsKey: Results.resultsKey
                 rowKind: "racerResult"
+            }
+
+            // Scrolls with the results: see ContentListView's `above`.
+            Column {
+                id: heading
+                property Flickable scrollingList
+                x: Theme.px(24)
+                z: 1
+                width: body.width - 2 * Theme.px(24)
+                topPadding: Theme.px(24)
+                bottomPadding: Theme.px(16)
+                spacing: Theme.px(16)
+
+                PageTitle {
+                    width: parent.width
+                    title: body.content.title
+                    subtitle: body.content.subtitle
+                }
+
+                SelectableText {
+                    objectName: "racerBio"
+                    width: parent.width
+                    visible: body.content.hasBio
+                    plainText: body.content.bio
+                    maximumLineCount: 4
+                    lineHeight: Theme.fine(16 * 1.4)
+                    font.pixelSize: Theme.px(16)
+                }
             }
         }
     }

@@ -1,40 +1,46 @@
 import QtQuick
-import QtQuick.Layouts
 import Kestrowan
+import KestrowanStyle
 
 // The racer catalogue: heading and the searchable list of racers read from the
 // service's layout document; a row opens the racer's page.
 Item {
     id: page
     objectName: "RacersPage"
+    // The heading, when it scrolls with the rows, goes out of sight at the
+    // page's top edge, not over the bars above it.
+    clip: true
 
     property KestrowanApi api
 
-    ColumnLayout {
+    ContentListView {
+        objectName: "racerList"
+        api: page.api
+        path: Results.racersPath
+        itemsKey: Results.racersKey
+        query: Results.racersQuery
+        searchKey: Results.racerSearchKey
+        searchHint: "Имя, фамилия или команда"
+        rowKind: "racer"
         anchors.fill: parent
-        anchors.topMargin: 24
-        spacing: 16
+        above: heading
+        sideMargin: Theme.px(24)
+    }
+
+    // Scrolls with the rows: see ContentListView's `above`.
+    Column {
+        id: heading
+        property Flickable scrollingList
+        x: Theme.px(24)
+        z: 1
+        width: page.width - 2 * Theme.px(24)
+        topPadding: Theme.px(24)
+        bottomPadding: Theme.px(16)
 
         PageTitle {
-            Layout.fillWidth: true
-            Layout.leftMargin: 24
-            Layout.rightMargin: 24
+            width: parent.width
             title: "Гонщики"
             subtitle: "Команды, результаты и история стартов."
-        }
-
-        ContentListView {
-            objectName: "racerList"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            sideMargin: 24
-            api: page.api
-            path: Results.racersPath
-            itemsKey: Results.racersKey
-            query: Results.racersQuery
-            searchKey: Results.racerSearchKey
-            searchHint: "Имя, фамилия или команда"
-            rowKind: "racer"
         }
     }
 }

@@ -29,9 +29,9 @@ Dialog {
         objectName: "resultCellsTitle"
         text: dialog.title
         textFormat: Text.PlainText
-        padding: 24
+        padding: Theme.px(24)
         bottomPadding: 0
-        font.pixelSize: 20
+        font.pixelSize: Theme.px(20)
         font.weight: 800
         color: Theme.ink
         wrapMode: Text.Wrap
@@ -44,8 +44,8 @@ Dialog {
         id: scroller
         objectName: "resultCellsScroller"
         anchors.fill: parent
-        implicitWidth: 520
-        implicitHeight: Math.min(column.height, Math.max(120, (dialog.parent ? dialog.parent.height : 600) - 220))
+        implicitWidth: Theme.px(520)
+        implicitHeight: Math.min(column.height, Math.max(Theme.px(120), (dialog.parent ? dialog.parent.height : Theme.px(600)) - Theme.px(220)))
         contentHeight: column.height
         boundsBehavior: Flickable.StopAtBounds
         clip: true
@@ -54,9 +54,9 @@ Dialog {
         Column {
             id: column
             width: scroller.width
-            spacing: 6
+            spacing: Theme.px(6)
             // Room for a focused line's ring inside the clipped area.
-            padding: 4
+            padding: Theme.px(4)
 
             Repeater {
                 model: dialog.lines
@@ -65,18 +65,18 @@ Dialog {
                     objectName: "resultCellLine"
                     width: column.width - 2 * column.padding
                     plainText: modelData
-                    font.pixelSize: 16
+                    font.pixelSize: Theme.px(16)
                 }
             }
         }
     }
 
     footer: Item {
-        implicitHeight: closeButton.implicitHeight + 32
+        implicitHeight: closeButton.implicitHeight + Theme.px(32)
         Button {
             id: closeButton
             objectName: "resultCellsClose"
-            anchors { right: parent.right; rightMargin: 24; verticalCenter: parent.verticalCenter }
+            anchors { right: parent.right; rightMargin: Theme.px(24); verticalCenter: parent.verticalCenter }
             text: "ЗАКРЫТЬ"
             Accessible.role: Accessible.Button
             Accessible.name: text

@@ -1,5 +1,6 @@
 import QtQuick
 import Kestrowan
+import KestrowanStyle
 
 // A result table: the searchable, paged results of one race or archive table
 // (`identifier` is the results' path). A result linked to a racer opens the
@@ -14,7 +15,7 @@ Item {
     ContentListView {
         objectName: "resultList"
         anchors.fill: parent
-        topSpacing: 16
+        topSpacing: Theme.px(16)
         api: table.api
         path: table.identifier
         itemsKey: Results.resultsKey

@@ -1,5 +1,6 @@
 import QtQuick
 import Kestrowan
+import KestrowanStyle
 
 // The races of a protocol or the tables of an archive season: one row each with
 // a divider below; a row with a table opens it.

@@ -7,8 +7,8 @@ import Kestrowan
 IconImage {
     property string iconName
     source: iconName ? Icons.url(iconName) : ""
-    sourceSize.width: 22
-    sourceSize.height: 22
+    sourceSize.width: Theme.px(22)
+    sourceSize.height: Theme.px(22)
     color: Theme.ink
     // Icons are decoration: the control they sit in carries the name.
     Accessible.ignored: true

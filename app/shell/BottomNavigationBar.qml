@@ -13,14 +13,14 @@ Rectangle {
     property int currentSection: 0
     signal sectionSelected(int section)
 
-    implicitHeight: 72
+    implicitHeight: Theme.px(72)
     color: Theme.paper
 
-    Rectangle { anchors { left: parent.left; right: parent.right; top: parent.top } height: 2; color: Theme.ink }
+    Rectangle { anchors { left: parent.left; right: parent.right; top: parent.top } height: Theme.px(2); color: Theme.ink }
 
     Row {
         anchors.fill: parent
-        anchors.topMargin: 2
+        anchors.topMargin: Theme.px(2)
         Repeater {
             model: bar.labels
             // Tabs of one set: the current section is read as the selected one.
@@ -37,6 +37,8 @@ Rectangle {
                 checkable: false
                 Accessible.selectable: true
                 Accessible.selected: selected
+                ToolTip.visible: hovered
+                ToolTip.text: modelData + " (Ctrl+" + (index + 1) + ")"
                 onClicked: bar.sectionSelected(index)
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
@@ -45,12 +47,12 @@ Rectangle {
                 contentItem: Item {
                     Rectangle {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        y: 10
-                        width: 60
-                        height: 30
-                        radius: 15
+                        y: Theme.px(10)
+                        width: Theme.px(60)
+                        height: Theme.px(30)
+                        radius: Theme.px(15)
                         color: destination.selected ? Theme.accent
-                                                    : (destination.hovered || destination.visualFocus ? Theme.inkAlpha(0.07) : "transparent")
+                                                    : Theme.stateGround(destination.down, destination.hovered, destination.visualFocus, "transparent")
                         border.width: destination.visualFocus ? Theme.outlineWidth : 0
                         border.color: destination.selected ? Theme.onAccent : Theme.accent
                         AppIcon {
@@ -62,13 +64,18 @@ Rectangle {
                     Text {
                         textFormat: Text.PlainText
                         anchors.horizontalCenter: parent.horizontalCenter
-                        y: 44
+                        y: Theme.px(44)
                         text: destination.text
-                        font.pixelSize: 11
+                        font.pixelSize: Theme.px(11)
                         font.weight: destination.selected ? 900 : 700
                         color: Theme.ink
+                        // Five labels share the window's width: at a large zoom on a
+                        // small window a long one is set a little smaller rather
+                        // than cut short.
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPixelSize: Theme.px(8)
                         elide: Text.ElideRight
-                        width: Math.min(implicitWidth, destination.width - 4)
+                        width: destination.width - Theme.px(4)
                         horizontalAlignment: Text.AlignHCenter
                     }
                 }

@@ -13,21 +13,25 @@ Item {
     property KestrowanApi api
     property int themeMode: KestrowanAppState.ThemeMode.System
     signal themeModeChosen(int mode)
+    // +1 zoom in, -1 zoom out, 0 back to 100 %.
+    signal zoomChosen(int step)
 
     readonly property alias shellState: shellState
-    readonly property bool wide: shellState.wide(width)
+    // As a browser does: the layout follows the width the zoomed look has room for.
+    readonly property bool wide: shellState.wide(width / Theme.zoom)
     // A file is being read on the files screen; another one is refused meanwhile.
     readonly property bool readingActivityFile: filesSlot.item !== null && (filesSlot.item as FilesPage).pageState.reading
 
-    // The narrow layout's bars are made the first time the window is narrow and
-    // kept from then on; a window that opens wide does not make them before its
-    // first frame.
+    // The narrow layout's bars are made the first time the window is narrow
+    // (at its zoom) and kept from then on; a window that opens wide does not
+    // make them before its first frame.
     property bool narrowBarsMade: false
     function noteNarrowWidth() {
-        if (width > 0 && !shellState.wide(width))
+        if (width > 0 && !wide)
             narrowBarsMade = true
     }
     onWidthChanged: noteNarrowWidth()
+    onWideChanged: noteNarrowWidth()
     Component.onCompleted: noteNarrowWidth()
 
     // Shows the files screen and reads the file there; false when refused.
@@ -46,13 +50,14 @@ Item {
         objectName: "sidePanel"
         visible: shell.wide
         anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
-        width: 230
+        width: Theme.px(230)
         labels: shellState.labels
         icons: shellState.icons
         currentSection: shellState.currentSection
         themeMode: shell.themeMode
         onSectionSelected: section => shellState.currentSection = section
         onThemeModeChosen: mode => shell.themeModeChosen(mode)
+        onZoomChosen: step => shell.zoomChosen(step)
     }
 
     // The panel's right border.
@@ -60,7 +65,7 @@ Item {
         objectName: "sidePanelBorder"
         visible: shell.wide
         anchors { left: sidePanel.right; top: parent.top; bottom: parent.bottom }
-        width: 2
+        width: Theme.px(2)
         color: Theme.ink
     }
 
@@ -69,20 +74,20 @@ Item {
         active: shell.narrowBarsMade
         visible: !shell.wide
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        height: visible ? 56 : 0
+        height: visible ? Theme.px(56) : 0
         sourceComponent: ToolBar {
             objectName: "topBar"
             background: Rectangle {
                 color: Theme.paper
-                Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 2; color: Theme.ink }
+                Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: Theme.px(2); color: Theme.ink }
             }
             RowLayout {
-                anchors { fill: parent; leftMargin: 16; rightMargin: 8 }
+                anchors { fill: parent; leftMargin: Theme.px(16); rightMargin: Theme.px(8) }
                 Label {
                     textFormat: Text.PlainText
                     text: "КЕСТРОВАН"
                     font.family: Theme.displayFont
-                    font.pixelSize: 24
+                    font.pixelSize: Theme.px(24)
                     font.weight: Font.Bold
                     color: Theme.ink
                     Layout.fillWidth: true
@@ -91,6 +96,7 @@ Item {
                     objectName: "themeButtonNarrow"
                     themeMode: shell.themeMode
                     onThemeModeChosen: mode => shell.themeModeChosen(mode)
+                    onZoomChosen: step => shell.zoomChosen(step)
                 }
             }
         }
@@ -104,7 +110,7 @@ Item {
             right: parent.right
             top: parent.top
             bottom: parent.bottom
-            leftMargin: shell.wide ? sidePanel.width + 2 : 0
+            leftMargin: shell.wide ? sidePanel.width + Theme.outlineWidth : 0
             topMargin: shell.wide ? 0 : topBar.height
             bottomMargin: shell.wide ? 0 : bottomBar.height
         }

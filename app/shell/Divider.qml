@@ -4,6 +4,6 @@ import KestrowanStyle
 // An ink line, 1 unit thick.
 Rectangle {
     implicitHeight: Theme.dividerThickness
-    implicitWidth: 100
+    implicitWidth: Theme.px(100)
     color: Theme.ink
 }

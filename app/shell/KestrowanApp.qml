@@ -36,6 +36,22 @@ ApplicationWindow {
         property: "dark"
         value: appState.dark
     }
+    Binding {
+        target: Theme
+        property: "zoom"
+        value: appState.zoom / 100
+    }
+
+    // Each zoom step says where it landed; a newer notice replaces the last one.
+    property var _zoomNotice: null
+    Connections {
+        target: appState
+        function onZoomStepped() {
+            if (window._zoomNotice)
+                window._zoomNotice.close()
+            window._zoomNotice = Navigation.showSnackBar(window.contentItem, "Масштаб " + appState.zoom + " %", 2000)
+        }
+    }
 
     // The control set's colours follow the animated theme colours.
     Material.theme: Theme.dark ? Material.Dark : Material.Light
@@ -55,12 +71,14 @@ ApplicationWindow {
             api: appState.api
             themeMode: appState.themeMode
             onThemeModeChosen: mode => appState.themeMode = mode
+            onZoomChosen: step => step > 0 ? appState.zoomIn() : (step < 0 ? appState.zoomOut() : appState.resetZoom())
         }
     }
 
     KeyboardShortcuts {
         navigation: navigation
         shellState: shell.shellState
+        appState: appState
     }
 
     // A .fit or .gpx file dropped anywhere on the window opens on the files screen.

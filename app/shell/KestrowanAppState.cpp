@@ -1,5 +1,6 @@
 #include "KestrowanAppState.h"
 
+#include "AppTheme.h"
 #include "KestrowanApi.h"
 #include "SystemAppearance.h"
 
@@ -71,6 +72,30 @@ bool KestrowanAppState::dark() const
 bool KestrowanAppState::systemDark() const
 {
     return m_systemAppearance->dark();
+}
+
+void KestrowanAppState::zoomIn()
+{
+    setZoom(nextZoomStep(m_zoom, 1));
+}
+
+void KestrowanAppState::zoomOut()
+{
+    setZoom(nextZoomStep(m_zoom, -1));
+}
+
+void KestrowanAppState::resetZoom()
+{
+    setZoom(100);
+}
+
+void KestrowanAppState::setZoom(int percent)
+{
+    if (percent != m_zoom) {
+        m_zoom = percent;
+        emit zoomChanged();
+    }
+    emit zoomStepped();
 }
 
 } // namespace kestrowan

@@ -8,6 +8,7 @@ import Kestrowan
 //   Ctrl+F            focus the search field of the list on display
 //   F5, Ctrl+R        refresh the list on display, or retry a failed page
 //   Ctrl+1 … Ctrl+5   switch sections
+//   Ctrl+= (Ctrl++), Ctrl+-, Ctrl+0   zoom the window in, out, back to 100 %
 //   Ctrl+Q            close the window, which ends the program
 // An open dialog, menu or drop-down takes Escape itself, and the window's
 // shortcuts stay blocked while a modal dialog is open.
@@ -16,6 +17,7 @@ Item {
 
     property StackView navigation
     property DesktopShellState shellState
+    property KestrowanAppState appState
 
     // The first visible item below `item` with this objectName, in reading order
     // (hidden sections and pages are skipped with their whole subtree).
@@ -90,6 +92,20 @@ Item {
             sequence: "Ctrl+" + (index + 1)
             onActivated: shortcuts.showSection(index)
         }
+    }
+    // "Ctrl++" also takes the keypad's plus and Ctrl+Shift+= on layouts where
+    // plus shares the key with "=".
+    Shortcut {
+        sequences: ["Ctrl+=", "Ctrl++"]
+        onActivated: if (shortcuts.appState) shortcuts.appState.zoomIn()
+    }
+    Shortcut {
+        sequences: ["Ctrl+-"]
+        onActivated: if (shortcuts.appState) shortcuts.appState.zoomOut()
+    }
+    Shortcut {
+        sequences: ["Ctrl+0"]
+        onActivated: if (shortcuts.appState) shortcuts.appState.resetZoom()
     }
     Shortcut {
         sequences: ["Ctrl+Q"]

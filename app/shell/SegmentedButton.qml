@@ -14,7 +14,7 @@ Rectangle {
     signal selected(var value)
 
     implicitWidth: row.implicitWidth + 2 * Theme.outlineWidth
-    implicitHeight: 44
+    implicitHeight: Theme.px(44)
     radius: Theme.radius
     color: Theme.paper
     border.width: Theme.outlineWidth
@@ -37,7 +37,7 @@ Rectangle {
 
                 objectName: "segment_" + modelData.value
                 height: row.height
-                implicitWidth: implicitContentWidth + 40
+                implicitWidth: implicitContentWidth + Theme.px(40)
                 text: modelData.label
                 autoExclusive: false
                 checked: isSelected
@@ -51,12 +51,13 @@ Rectangle {
                     if (!isSelected)
                         control.selected(modelData.value)
                 }
+                onActiveFocusChanged: if (activeFocus) KeyboardFocus.reveal(segment)
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
 
                 background: Rectangle {
                     color: segment.isSelected ? Theme.accent
-                                              : (segment.hovered || segment.visualFocus ? Theme.inkAlpha(0.07) : "transparent")
+                                              : Theme.stateGround(segment.down, segment.hovered, segment.visualFocus, "transparent")
                     Rectangle {
                         visible: segment.index > 0
                         anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
@@ -66,8 +67,8 @@ Rectangle {
                     // Keyboard focus: an inner ring, accent on paper, ink on accent.
                     Rectangle {
                         visible: segment.visualFocus
-                        anchors { fill: parent; margins: 3 }
-                        radius: 4
+                        anchors { fill: parent; margins: Theme.px(3) }
+                        radius: Theme.px(4)
                         color: "transparent"
                         border.width: Theme.outlineWidth
                         border.color: segment.isSelected ? Theme.onAccent : Theme.accent
@@ -78,7 +79,7 @@ Rectangle {
                     text: segment.text
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.px(13)
                     font.weight: 800
                     color: segment.isSelected ? Theme.onAccent : Theme.ink
                 }

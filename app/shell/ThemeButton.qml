@@ -3,13 +3,15 @@ import QtQuick.Controls
 import KestrowanStyle
 import Kestrowan
 
-// The theme menu: system, light or dark. The current mode is marked; dismissing
-// the menu changes nothing.
+// The theme menu: system, light or dark, and the window's zoom. The current mode
+// is marked; dismissing the menu changes nothing.
 ToolButton {
     id: button
 
     property int themeMode: 0
     signal themeModeChosen(int mode)
+    // +1 zoom in, -1 zoom out, 0 back to 100 %.
+    signal zoomChosen(int step)
 
     icon.source: Icons.url("contrast")
     icon.color: Theme.ink
@@ -48,19 +50,55 @@ ToolButton {
                     objectName: "themeModeMark"
                     x: item.leftPadding
                     y: item.topPadding + (item.availableHeight - height) / 2
-                    width: 20
-                    height: 20
-                    radius: 10
+                    width: Theme.px(20)
+                    height: Theme.px(20)
+                    radius: Theme.px(10)
                     color: "transparent"
-                    border.width: 2
+                    border.width: Theme.px(2)
                     border.color: Theme.ink
                     Rectangle {
                         anchors.centerIn: parent
-                        width: 10
-                        height: 10
-                        radius: 5
+                        width: Theme.px(10)
+                        height: Theme.px(10)
+                        radius: Theme.px(5)
                         color: Theme.accent
                         visible: item.checked
+                    }
+                }
+            }
+        }
+
+        MenuSeparator {}
+
+        // The same steps as Ctrl+=, Ctrl+- and Ctrl+0, with the shortcut beside each.
+        Repeater {
+            model: [
+                { text: "Увеличить", shortcut: "Ctrl+=", step: 1, name: "zoomIn" },
+                { text: "Уменьшить", shortcut: "Ctrl+-", step: -1, name: "zoomOut" },
+                { text: "Масштаб 100 %", shortcut: "Ctrl+0", step: 0, name: "zoomReset" }
+            ]
+            delegate: MenuItem {
+                id: zoomItem
+                required property var modelData
+                objectName: modelData.name
+                text: modelData.text
+                Accessible.name: modelData.text + ", " + modelData.shortcut
+                onTriggered: button.zoomChosen(modelData.step)
+                contentItem: Row {
+                    spacing: Theme.px(24)
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
+                        text: zoomItem.text
+                        font: zoomItem.font
+                        color: Theme.ink
+                    }
+                    Label {
+                        textFormat: Text.PlainText
+                        text: zoomItem.modelData.shortcut
+                        font.pixelSize: Theme.px(14)
+                        color: Theme.ink
+                        anchors.verticalCenter: parent.verticalCenter
                     }
                 }
             }

@@ -7,6 +7,13 @@ import Kestrowan
 // The paged list as a screen shows it: the tool row (search, refresh, "НАЙТИ")
 // and the rows, made on demand, with what the list's state calls for below them.
 // A row's tap opens its destination or its link.
+//
+// The page's own heading (`above`) and the tool row stay above the rows. Zoomed
+// in, once they would take more than half the height, they scroll with the rows
+// as one page instead: they would otherwise leave the rows no room at all. They
+// stay items of their own (not made by the list), so a filter keeps its keyboard
+// focus when a new list replaces the old one; the list keeps room for them at
+// its top and moves them as it scrolls.
 Item {
     id: view
 
@@ -18,9 +25,13 @@ Item {
     property string searchHint: "Найти"
     property string rowKind
     // Rows and tool row start this far from the left and right edges.
-    property int sideMargin: 16
+    property int sideMargin: Theme.px(16)
     // Space above the tool row.
     property int topSpacing: 0
+    // The page's heading and filters, drawn over the top of the list; it
+    // declares `property Flickable scrollingList`, so that a control in it that
+    // takes keyboard focus is scrolled into sight.
+    property Item above: null
 
     readonly property alias list: list
 
@@ -40,17 +51,83 @@ Item {
         rowKind: view.rowKind
     }
 
+    readonly property real aboveHeight: above ? above.height : 0
+    // The heading, the tool row and the gap below them.
+    readonly property real headingHeight: aboveHeight + topSpacing + toolRow.height + Theme.px(8)
+    // At the default zoom the heading stays put, whatever the window's height.
+    readonly property bool headingScrolls: Theme.zoom > 1 && headingHeight > height / 2
+    // Where the top of the heading is, in the view.
+    readonly property real contentTop: headingScrolls && rows.headerItem ? rows.headerItem.y - rows.contentY : 0
+    readonly property real rowsTop: toolRow.y + toolRow.height + Theme.px(8)
+
+    // The header's room changes with the heading's size and with
+    // headingScrolls; a list shown from its top goes on showing its top, the
+    // heading included, and a list scrolled into its rows keeps its place.
+    property bool showsTop: true
+    onHeadingHeightChanged: if (headingScrolls) keepTop.restart()
+    onHeadingScrollsChanged: keepTop.restart()
+    Connections {
+        target: rows
+        function onContentYChanged() {
+            if (!keepTop.running)
+                view.showsTop = rows.contentY <= rows.originY + 1
+        }
+    }
+    // Once the header has its new size.
+    Timer {
+        id: keepTop
+        interval: 0
+        onTriggered: if (view.showsTop) rows.positionViewAtBeginning()
+    }
+
+    Binding {
+        when: view.above !== null
+        target: view.above
+        property: "y"
+        value: view.mapToItem(view.above ? view.above.parent : view, 0, view.contentTop).y
+    }
+    Binding {
+        when: view.above !== null
+        target: view.above
+        property: "scrollingList"
+        value: view.headingScrolls ? rows : null
+    }
+
+    // A wheel turned over the heading or the tool row scrolls the rows too.
+    function scrollBy(event) {
+        const step = event.pixelDelta.y !== 0 ? event.pixelDelta.y : event.angleDelta.y / 120 * Theme.px(60)
+        const bottom = rows.originY + Math.max(0, rows.contentHeight - rows.height)
+        rows.contentY = Math.max(rows.originY, Math.min(bottom, rows.contentY - step))
+    }
+    WheelHandler {
+        parent: view.above
+        enabled: view.above !== null && view.headingScrolls
+        target: null
+        onWheel: event => view.scrollBy(event)
+    }
+
     RowLayout {
         id: toolRow
-        anchors { left: parent.left; right: parent.right; top: parent.top; topMargin: view.topSpacing; leftMargin: view.sideMargin; rightMargin: view.sideMargin }
-        spacing: 8
+        // Read by KeyboardFocus.reveal: the tool row may scroll with the rows.
+        readonly property Flickable scrollingList: view.headingScrolls ? rows : null
+        x: view.sideMargin
+        y: view.contentTop + view.aboveHeight + view.topSpacing
+        z: 1
+        width: view.width - 2 * view.sideMargin
+        spacing: Theme.px(8)
+
+        WheelHandler {
+            target: null
+            enabled: view.headingScrolls
+            onWheel: event => view.scrollBy(event)
+        }
 
         TextField {
             id: searchField
             objectName: "searchField"
             visible: list.searchable
             Layout.fillWidth: true
-            leftPadding: 44
+            leftPadding: Theme.px(44)
             placeholderText: list.searchHint
             Accessible.name: list.searchHint
             Accessible.searchEdit: true
@@ -59,9 +136,11 @@ Item {
             onTextEdited: list.searchText = text
             onAccepted: list.load(false)
             focus: visible
+            ToolTip.visible: hovered && !activeFocus
+            ToolTip.text: "Поиск (Ctrl+F)"
 
             AppIcon {
-                anchors { left: parent.left; leftMargin: 14; verticalCenter: parent.verticalCenter }
+                anchors { left: parent.left; leftMargin: Theme.px(14); verticalCenter: parent.verticalCenter }
                 iconName: "search"
             }
         }
@@ -88,7 +167,8 @@ Item {
     BusyIndicator {
         objectName: "listProgress"
         Accessible.name: "Загрузка"
-        anchors.centerIn: rows
+        x: (view.width - width) / 2
+        y: view.rowsTop + (view.height - view.rowsTop - height) / 2
         visible: list.showsCentralProgress
         running: visible
     }
@@ -96,12 +176,18 @@ Item {
     ListView {
         id: rows
         objectName: "rows"
-        anchors { left: parent.left; right: parent.right; top: toolRow.bottom; bottom: parent.bottom; topMargin: 8 }
+        anchors.fill: parent
+        anchors.topMargin: view.headingScrolls ? 0 : view.headingHeight
         visible: !list.showsCentralProgress
         clip: true
         model: list
         reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
+        // Room for the heading and the tool row when they are drawn over it.
+        header: Item {
+            width: rows.width
+            height: view.headingScrolls ? view.headingHeight : 0
+        }
         ScrollBar.vertical: ScrollBar {}
 
         // A failure below rows (a next page that did not come) shows its panel
@@ -162,9 +248,9 @@ Item {
 
         footer: Column {
             width: rows.width
-            topPadding: 16
-            bottomPadding: 24
-            spacing: 16
+            topPadding: Theme.px(16)
+            bottomPadding: Theme.px(24)
+            spacing: Theme.px(16)
 
             ErrorPanel {
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -180,7 +266,7 @@ Item {
                 text: "Ничего не найдено. Попробуйте изменить фильтры."
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                font.pixelSize: 15
+                font.pixelSize: Theme.px(15)
                 color: Theme.ink
             }
             BusyIndicator {

@@ -25,7 +25,7 @@ Menu {
         onTriggered: TextLines.copy(menu.copyText)
 
         contentItem: RowLayout {
-            spacing: 24
+            spacing: Theme.px(24)
             Label {
                 Layout.fillWidth: true
                 text: copyItem.text
@@ -39,7 +39,7 @@ Menu {
                 text: "Ctrl+C"
                 textFormat: Text.PlainText
                 font.pixelSize: copyItem.font.pixelSize
-                color: Theme.inkAlpha(0.7)
+                color: Theme.secondaryText
                 Accessible.ignored: true
             }
         }

@@ -23,19 +23,19 @@ Page {
 
     header: ToolBar {
         objectName: "detailAppBar"
-        height: 56
+        height: Theme.px(56)
         background: Rectangle {
             color: Theme.paper
-            Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 2; color: Theme.ink }
+            Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: Theme.px(2); color: Theme.ink }
         }
         RowLayout {
-            anchors { fill: parent; leftMargin: 4; rightMargin: 16 }
-            spacing: 4
+            anchors { fill: parent; leftMargin: Theme.px(4); rightMargin: Theme.px(16) }
+            spacing: Theme.px(4)
             ToolButton {
                 objectName: "backButton"
                 icon.source: Icons.url("arrow_back")
                 ToolTip.visible: hovered
-                ToolTip.text: "Назад (Esc)"
+                ToolTip.text: "Назад (Esc, Alt+←)"
                 Accessible.name: "Назад"
                 onClicked: detail.StackView.view.pop()
             }
@@ -46,7 +46,7 @@ Page {
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
                 text: detail.title
-                font.pixelSize: 20
+                font.pixelSize: Theme.px(20)
                 font.weight: 800
                 color: Theme.ink
                 elide: Text.ElideRight

@@ -12,14 +12,14 @@ Column {
     property string message
     signal retry()
 
-    spacing: 12
-    width: Math.min(420, parent ? parent.width - 32 : 420)
+    spacing: Theme.px(12)
+    width: Math.min(Theme.px(420), parent ? parent.width - Theme.px(32) : Theme.px(420))
 
     AppIcon {
         anchors.horizontalCenter: parent.horizontalCenter
         iconName: "cloud_off"
-        sourceSize.width: 36
-        sourceSize.height: 36
+        sourceSize.width: Theme.px(36)
+        sourceSize.height: Theme.px(36)
     }
     Label {
         objectName: "errorMessage"
@@ -28,7 +28,7 @@ Column {
         text: panel.message
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
-        font.pixelSize: 15
+        font.pixelSize: Theme.px(15)
         color: Theme.ink
     }
     Button {
@@ -36,6 +36,8 @@ Column {
         anchors.horizontalCenter: parent.horizontalCenter
         text: "ПОВТОРИТЬ"
         icon.source: Icons.url("refresh")
+        ToolTip.visible: hovered
+        ToolTip.text: "Повторить (F5)"
         onClicked: panel.retry()
     }
 }

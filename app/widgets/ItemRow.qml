@@ -38,10 +38,10 @@ ItemDelegate {
     hoverEnabled: tappable
     // Every row takes focus, so that a row that opens nothing can still be copied.
     focusPolicy: Qt.StrongFocus
-    leftPadding: 16
-    rightPadding: 16
-    topPadding: 12
-    bottomPadding: 12
+    leftPadding: Theme.px(16)
+    rightPadding: Theme.px(16)
+    topPadding: Theme.px(12)
+    bottomPadding: Theme.px(12)
     onClicked: if (tappable) row.tapped()
     Keys.onReturnPressed: if (tappable) row.tapped()
     Keys.onEnterPressed: if (tappable) row.tapped()
@@ -70,13 +70,13 @@ ItemDelegate {
     }
 
     background: Rectangle {
-        color: row.tappable && (row.down || row.hovered || row.visualFocus) ? Theme.inkAlpha(row.down ? 0.12 : 0.06) : "transparent"
+        color: row.tappable ? Theme.stateGround(row.down, row.hovered, row.visualFocus, "transparent") : "transparent"
         border.width: row.visualFocus ? Theme.outlineWidth : 0
         border.color: Theme.accent
     }
 
     contentItem: RowLayout {
-        spacing: 16
+        spacing: Theme.px(16)
         Label {
             objectName: "rowLeading"
             textFormat: Text.PlainText
@@ -84,24 +84,24 @@ ItemDelegate {
             visible: row.leading.length > 0
             text: row.leading
             font.family: row.displayLeading ? Theme.displayFont : row.font.family
-            font.pixelSize: row.displayLeading ? 24 : 18
+            font.pixelSize: Theme.px(row.displayLeading ? 24 : 18)
             font.weight: row.displayLeading ? Font.Bold : 800
             color: Theme.ink
-            Layout.minimumWidth: 48
-            Layout.preferredWidth: row.displayLeading ? 48 : -1
+            Layout.minimumWidth: Theme.px(48)
+            Layout.preferredWidth: row.displayLeading ? Theme.px(48) : -1
             horizontalAlignment: row.displayLeading ? Text.AlignHCenter : Text.AlignLeft
             elide: row.displayLeading ? Text.ElideRight : Text.ElideNone
         }
         Column {
             Layout.fillWidth: true
-            spacing: 2
+            spacing: Theme.px(2)
             Label {
                 objectName: "rowTitle"
                 textFormat: Text.PlainText
                 Accessible.ignored: true
                 width: parent.width
                 text: row.title
-                font.pixelSize: 18
+                font.pixelSize: Theme.px(18)
                 font.weight: 800
                 color: Theme.ink
                 wrapMode: Text.Wrap
@@ -113,10 +113,10 @@ ItemDelegate {
                 width: parent.width
                 visible: text.length > 0
                 text: row.subtitle
-                font.pixelSize: 14
+                font.pixelSize: Theme.px(14)
                 lineHeightMode: Text.FixedHeight
-                lineHeight: 14 * 1.4
-                color: Theme.inkAlpha(0.8)
+                lineHeight: Theme.fine(14 * 1.4)
+                color: Theme.rowSubtitle
                 wrapMode: Text.Wrap
             }
         }
@@ -127,10 +127,10 @@ ItemDelegate {
             text: row.trailingText
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignRight
-            font.pixelSize: 16
+            font.pixelSize: Theme.px(16)
             font.weight: Font.Bold
             lineHeightMode: Text.FixedHeight
-            lineHeight: 16 * 1.3
+            lineHeight: Theme.fine(16 * 1.3)
             color: Theme.ink
         }
         AppIcon {

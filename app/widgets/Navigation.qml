@@ -51,10 +51,16 @@ QtObject {
     // is still there, says so for four seconds.
     function openLink(context, link) {
         const opener = linkOpener.createObject(context)
-        opener.failed.connect(() => component("SnackBar.qml").createObject(
-                                  context, { text: "Не удалось открыть ссылку.", parent: windowRoot(context) }))
+        opener.failed.connect(() => showSnackBar(context, "Не удалось открыть ссылку.", 4000))
         opener.finished.connect(() => opener.destroy())
         opener.open(link === undefined || link === null ? "" : String(link))
+    }
+
+    // A snack bar at the bottom of the window, owned by `context`: it goes when
+    // that screen goes. Returns the snack bar, which removes itself when closed.
+    function showSnackBar(context, text, duration) {
+        return component("SnackBar.qml").createObject(
+                    context, { text: text, duration: duration, parent: windowRoot(context) })
     }
 
     readonly property Component linkOpener: Component { LinkOpener {} }

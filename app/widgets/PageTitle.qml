@@ -11,7 +11,7 @@ Column {
     property string title
     property string subtitle
 
-    spacing: 6
+    spacing: Theme.px(6)
 
     // A plain Text: a Label's own role would replace the heading role.
     Text {
@@ -22,10 +22,10 @@ Column {
         width: pageTitle.width
         text: pageTitle.title.toUpperCase()
         font.family: Theme.displayFont
-        font.pixelSize: 44
+        font.pixelSize: Theme.px(44)
         font.weight: Font.Bold
         lineHeightMode: Text.FixedHeight
-        lineHeight: 44 * 1.1
+        lineHeight: Theme.fine(44 * 1.1)
         color: Theme.ink
         wrapMode: Text.Wrap
     }
@@ -35,10 +35,10 @@ Column {
         width: pageTitle.width
         visible: text.length > 0
         text: pageTitle.subtitle
-        font.pixelSize: 15
+        font.pixelSize: Theme.px(15)
         lineHeightMode: Text.FixedHeight
-        lineHeight: 15 * 1.4
-        color: Theme.inkAlpha(0.7)
+        lineHeight: Theme.fine(15 * 1.4)
+        color: Theme.secondaryText
         wrapMode: Text.Wrap
     }
 }

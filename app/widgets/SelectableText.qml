@@ -72,10 +72,10 @@ TextEdit {
     Rectangle {
         objectName: "selectableFocusRing"
         anchors.fill: parent
-        anchors.margins: -4
+        anchors.margins: -Theme.px(4)
         visible: field.activeFocus
         color: "transparent"
-        radius: 4
+        radius: Theme.px(4)
         border.width: Theme.focusOutlineWidth
         border.color: Theme.accent
     }

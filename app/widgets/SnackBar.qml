@@ -13,15 +13,15 @@ Popup {
     property int duration: 4000
 
     x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height - height - 24 : 0
-    width: Math.min(560, parent ? parent.width - 32 : 560)
-    padding: 16
+    y: parent ? parent.height - height - Theme.px(24) : 0
+    width: Math.min(Theme.px(560), parent ? parent.width - Theme.px(32) : Theme.px(560))
+    padding: Theme.px(16)
     modal: false
     focus: false
     closePolicy: Popup.NoAutoClose
     visible: true
 
-    background: Rectangle { color: Theme.ink; radius: 4 }
+    background: Rectangle { color: Theme.ink; radius: Theme.px(4) }
     contentItem: Label {
         objectName: "snackBarText"
         textFormat: Text.PlainText
@@ -30,7 +30,7 @@ Popup {
         Accessible.name: text
         text: snack.text
         color: Theme.paper
-        font.pixelSize: 15
+        font.pixelSize: Theme.px(15)
         wrapMode: Text.Wrap
     }
 

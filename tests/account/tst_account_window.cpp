@@ -94,9 +94,20 @@ bool inView(AppWindowHarness &app, const QString &name)
     return box.top() >= 0 && box.bottom() <= scroller->height();
 }
 
+// The shown item of this name, scrolled into sight first as a reader would
+// (at a large zoom the page is taller than the window); nullptr when none is.
+QQuickItem *inSight(AppWindowHarness &app, const QString &name)
+{
+    for (QQuickItem *item : app.findAll(name, accountPage(app))) {
+        if (item->isVisible() && app.scrollIntoSight(item))
+            return item;
+    }
+    return nullptr;
+}
+
 QString textOf(AppWindowHarness &app, const QString &name)
 {
-    QQuickItem *item = app.findVisible(name, accountPage(app));
+    QQuickItem *item = inSight(app, name);
     return item ? item->property("text").toString() : u"(not shown)"_s;
 }
 
@@ -345,11 +356,19 @@ void AccountWindowTest::screenshots()
     app.screenshot(u"account-overview-"_s + suffix);
 
     // A refresh under way: the thin progress bar, the action buttons disabled.
+    // The bar shows under the heading of the registrations, which is brought
+    // into sight first (at a large zoom the buttons above it fill the window).
+    QVERIFY(inSight(app, u"registrationsHeading"_s));
     QVERIFY(state->act(Action::Refresh));
-    QVERIFY(app.findVisible(u"busyBar"_s));
-    QVERIFY(!app.findVisible(u"refreshButton"_s)->isEnabled());
-    QVERIFY(app.findVisible(u"profileButton"_s)->isEnabled());
+    QQuickItem *refresh = app.find(u"refreshButton"_s, accountPage(app));
+    QVERIFY(refresh && refresh->isVisible() && !refresh->isEnabled());
+    QQuickItem *profile = app.find(u"profileButton"_s, accountPage(app));
+    QVERIFY(profile && profile->isVisible() && profile->isEnabled());
+    // Drawing the window lays the column out again with the bar in it, so
+    // the bar is looked for where it is drawn, in the same turn of the loop.
     app.screenshot(u"account-refreshing-"_s + suffix);
+    QVERIFY(state->busy());
+    QVERIFY(app.findVisible(u"busyBar"_s));
     QTRY_VERIFY_WITH_TIMEOUT(!state->busy(), loadLimit);
 }
 
@@ -383,7 +402,7 @@ void AccountWindowTest::pendingProfileAndFailedNextPage()
     QTRY_VERIFY_WITH_TIMEOUT(state->ready(), loadLimit);
     AppWindowHarness::settle(200);
     QVERIFY(state->profilePending());
-    QVERIFY(app.findVisible(u"profilePendingLine"_s));
+    QVERIFY(inSight(app, u"profilePendingLine"_s));
     QCOMPARE(textOf(app, u"mainButton"_s), u"ЗАГРУЗИТЬ ПРОФИЛЬ"_s);
     QCOMPARE(textOf(app, u"formError"_s), u"Сервис на обслуживании."_s);
     QVERIFY(!app.findVisible(u"emailField"_s));
@@ -402,8 +421,10 @@ void AccountWindowTest::pendingProfileAndFailedNextPage()
     QVERIFY(!app.findVisible(u"accountErrorPanel"_s));
     QVERIFY(app.findVisible(u"nextPageErrorPanel"_s));
     QVERIFY2(inView(app, u"nextPageErrorPanel"_s), "the failure of the next page is out of sight");
-    QVERIFY(inView(app, u"loadMoreButton"_s));
     app.screenshot(u"account-next-page-failed-"_s + suffix);
+    // The button below it is in sight too, or at a large zoom, where the two do
+    // not fit together, one scroll further.
+    QVERIFY(inView(app, u"loadMoreButton"_s) || (suffix.startsWith(u"zoom"_s) && inSight(app, u"loadMoreButton"_s)));
 }
 
 QTEST_MAIN(AccountWindowTest)

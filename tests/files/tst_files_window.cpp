@@ -43,11 +43,25 @@ void showFilesSection(AppWindowHarness &app)
     QTRY_VERIFY(app.findVisible(u"FilesPage"_s));
 }
 
+// Scrolls the files screen so that the chart is in sight, with room below it.
+void showChart(AppWindowHarness &app, QQuickItem *chart)
+{
+    QQuickItem *scroller = app.findVisible(u"filesScroller"_s);
+    auto *flickable = scroller->property("contentItem").value<QQuickItem *>();
+    const qreal chartBottom = chart->mapToItem(flickable->property("contentItem").value<QQuickItem *>(),
+                                               QPointF(0, chart->height())).y();
+    flickable->setProperty("contentY", std::max(0.0, chartBottom + 24 - scroller->height()));
+    AppWindowHarness::settle(200);
+}
+
 // Reads a corpus file through the open button and waits until its sketch is drawn.
 void openThroughDialog(AppWindowHarness &app, const QString &relative)
 {
     app.platform().filePicker->answer = testing::corpusPath(relative);
-    app.click(app.findVisible(u"openFileButton"_s));
+    // At 200 % the button lies below the heading, under the bottom bar.
+    QQuickItem *button = app.find(u"openFileButton"_s);
+    QVERIFY(app.scrollIntoSight(button));
+    app.click(button);
     FilesPageState *state = pageState(app);
     QVERIFY(state);
     QTRY_VERIFY_WITH_TIMEOUT(!state->reading(), readLimit);
@@ -123,12 +137,18 @@ void FilesWindowTest::figuresAndDrawings_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("mode");
-    QTest::newRow("files-empty-wide-light") << QString() << 1240 << 1;
-    QTest::newRow("files-empty-narrow-dark") << QString() << 700 << 2;
-    QTest::newRow("files-gpx-segments-wide-light") << segmentsGpx << 1240 << 1;
-    QTest::newRow("files-gpx-segments-narrow-dark") << segmentsGpx << 700 << 2;
-    QTest::newRow("files-fit-power-wide-dark") << powerFit << 1240 << 2;
-    QTest::newRow("files-fit-power-narrow-light") << powerFit << 700 << 1;
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("files-empty-wide-light") << QString() << 1240 << 1 << 100;
+    QTest::newRow("files-empty-narrow-dark") << QString() << 700 << 2 << 100;
+    QTest::newRow("files-gpx-segments-wide-light") << segmentsGpx << 1240 << 1 << 100;
+    QTest::newRow("files-gpx-segments-narrow-dark") << segmentsGpx << 700 << 2 << 100;
+    QTest::newRow("files-fit-power-wide-dark") << powerFit << 1240 << 2 << 100;
+    QTest::newRow("files-fit-power-narrow-light") << powerFit << 700 << 1 << 100;
+    // The smallest window at 200 %: the pictures drawn again at twice the size.
+    QTest::newRow("files-empty-zoom200-dark") << QString() << 680 << 2 << 200;
+    QTest::newRow("files-gpx-segments-zoom200-light") << segmentsGpx << 680 << 1 << 200;
+    QTest::newRow("files-fit-power-zoom200-dark") << powerFit << 680 << 2 << 200;
+    QTest::newRow("files-fit-power-zoom200-light") << powerFit << 680 << 1 << 200;
 }
 
 void FilesWindowTest::figuresAndDrawings()
@@ -136,25 +156,34 @@ void FilesWindowTest::figuresAndDrawings()
     QFETCH(QString, file);
     QFETCH(int, width);
     QFETCH(int, mode);
+    QFETCH(int, zoom);
     AppWindowHarness app;
-    QVERIFY(app.resize(width, 820));
+    const int height = zoom == 100 ? 820 : 560;
+    QVERIFY(app.resize(width, height));
+    QVERIFY(app.setZoom(zoom));
     app.setThemeMode(mode);
     showFilesSection(app);
     QVERIFY(app.findText(u"ОТКРЫТЬ FIT / GPX"_s));
 
+    // At 200 % the page is taller than the window: what is checked is
+    // scrolled into sight first, as a reader would.
     if (file.isEmpty()) {
-        QVERIFY(app.findVisible(u"filesEmptyState"_s));
+        QQuickItem *empty = app.find(u"filesEmptyState"_s);
+        QVERIFY(empty && empty->isVisible() && app.scrollIntoSight(empty));
         QVERIFY(app.findText(u"МАРШРУТ И ЦИФРЫ ТВОЕЙ ПОЕЗДКИ"_s));
         QVERIFY(!app.findVisible(u"filesSummary"_s));
     } else {
         openThroughDialog(app, file);
         const ActivitySummary expected = testing::corpusSummary(file);
         QVERIFY(!app.findVisible(u"filesEmptyState"_s));
+        QTRY_VERIFY(app.scrollIntoSight(app.find(u"filesName"_s)));
         QVERIFY(app.findText(QString::fromStdString(expected.name)));
+        QVERIFY(app.scrollIntoSight(app.find(u"figureDistance"_s)));
         QVERIFY(app.findText(distanceText(expected.distanceKm)));
+        QVERIFY(app.scrollIntoSight(app.find(u"figurePoints"_s)));
         QVERIFY(app.findText(QString::number(expected.points->size())));
-        QQuickItem *sketch = app.findVisible(u"routeSketch"_s);
-        QVERIFY(sketch);
+        QQuickItem *sketch = app.find(u"routeSketch"_s);
+        QTRY_VERIFY(app.scrollIntoSight(sketch));
         QAccessibleInterface *sketchAccessible = QAccessible::queryAccessibleInterface(sketch);
         QVERIFY(sketchAccessible);
         QCOMPARE(sketchAccessible->text(QAccessible::Name), u"Схема маршрута по GPS-точкам, без карты"_s);
@@ -167,17 +196,12 @@ void FilesWindowTest::figuresAndDrawings()
             QAccessibleInterface *chartAccessible = QAccessible::queryAccessibleInterface(chart);
             QVERIFY(chartAccessible);
             QCOMPARE(chartAccessible->text(QAccessible::Name), powerChartDescription(*expected.averagePower()));
-            // Scroll so that the chart's bottom is in sight for the screenshot.
-            QQuickItem *scroller = app.findVisible(u"filesScroller"_s);
-            auto *flickable = scroller->property("contentItem").value<QQuickItem *>();
-            const qreal chartBottom = chart->mapToItem(scroller, QPointF(0, chart->height())).y();
-            flickable->setProperty("contentY", std::max(0.0, chartBottom + 24 - scroller->height()));
-            AppWindowHarness::settle(200);
+            showChart(app, chart);
             QVERIFY(hasOrange(app.grab(), windowRect(app, chart)));
         }
     }
     const QString path = app.screenshot(QString::fromLatin1(QTest::currentDataTag()));
-    QCOMPARE(QImage(path).size(), QSize(width, 820));
+    QCOMPARE(QImage(path).size(), QSize(width, height));
 }
 
 void FilesWindowTest::previousFileStaysWhileAnotherIsRead()
@@ -286,16 +310,6 @@ QString markerLabel(AppWindowHarness &app)
     return label ? label->property("text").toString() : QString();
 }
 
-// Scrolls the files screen so that the chart is in sight, with room below it.
-void showChart(AppWindowHarness &app, QQuickItem *chart)
-{
-    QQuickItem *scroller = app.findVisible(u"filesScroller"_s);
-    auto *flickable = scroller->property("contentItem").value<QQuickItem *>();
-    const qreal chartBottom = chart->mapToItem(flickable->property("contentItem").value<QQuickItem *>(),
-                                               QPointF(0, chart->height())).y();
-    flickable->setProperty("contentY", std::max(0.0, chartBottom + 24 - scroller->height()));
-    AppWindowHarness::settle(200);
-}
 
 } // namespace
 
@@ -401,9 +415,26 @@ void FilesWindowTest::powerMarkerScreenshots()
     const QRectF tagBox = tag->mapRectToItem(chart, QRectF(0, 0, tag->width(), tag->height()));
     QVERIFY(QRectF(0, 0, chart->width(), chart->height()).contains(tagBox));
     app.screenshot(u"files-power-marker-"_s + QString::fromLatin1(QTest::currentDataTag()));
+    // The pointer, left where the open button was, lies over the chart at 200 %
+    // and would move the marker.
+    QTest::mouseMove(app.window(), QPoint(5, 5));
     app.key(Qt::Key_End);
     AppWindowHarness::settle(100);
     app.screenshot(u"files-power-marker-end-"_s + QString::fromLatin1(QTest::currentDataTag()));
+
+    // The dot lies on the drawn line at every zoom: the chart is drawn, and the
+    // marker placed, in the units of the look at 100 %.
+    QFETCH(int, zoom);
+    const qreal factor = zoom / 100.0;
+    const ActivitySummary summary = testing::corpusSummary(powerFit);
+    const std::vector<double> &powers = *summary.powers;
+    const std::size_t lastRecord = powerRecordOf(powerDrawnCount(powers.size()) - 1, powers.size());
+    const QPointF expected =
+        powerPoint(lastRecord, powers.size(), powers[lastRecord], powerTop(powers), chart->size() / factor) * factor;
+    QQuickItem *dot = app.findVisible(u"powerMarkerDot"_s);
+    QVERIFY(dot);
+    const QPointF centre = dot->mapToItem(chart, QPointF(dot->width() / 2, dot->height() / 2));
+    QVERIFY2(QLineF(centre, expected).length() < 1, qPrintable(u"%1,%2 instead of %3,%4"_s.arg(centre.x()).arg(centre.y()).arg(expected.x()).arg(expected.y())));
 }
 
 QTEST_MAIN(FilesWindowTest)

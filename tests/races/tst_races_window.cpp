@@ -324,7 +324,7 @@ QQuickItem *RacesWindowTest::openRaceWithParticipants(AppWindowHarness &app)
     if (!QTest::qWaitFor([&] { return calendar(app) != nullptr; }, loadLimit))
         return nullptr;
     QQuickItem *past = app.findVisible(u"segment_past"_s);
-    if (!past)
+    if (!past || !app.scrollIntoSight(past))
         return nullptr;
     app.click(past);
     const bool pastShown = QTest::qWaitFor(
@@ -346,7 +346,9 @@ QQuickItem *RacesWindowTest::openRaceWithParticipants(AppWindowHarness &app)
         app.click(row);
         if (!waitForRace(app))
             return nullptr;
-        if (QQuickItem *button = app.findVisible(u"raceButton_participants"_s))
+        // At a large zoom the button may lie below the race's heading.
+        QQuickItem *button = app.find(u"raceButton_participants"_s, app.currentPage());
+        if (button && button->isVisible() && app.scrollIntoSight(button))
             return button;
         QQuickItem *back = app.find(u"backButton"_s, app.currentPage());
         if (!back)

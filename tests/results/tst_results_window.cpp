@@ -595,7 +595,10 @@ void ResultsWindowTest::screenshots()
     QVERIFY(detailLoaded(app));
     app.screenshot(u"results-protocol-"_s + suffix);
 
-    app.click(app.findVisible(u"raceRow_0"_s, app.currentPage()));
+    // At a large zoom the races lie below the protocol's heading.
+    QQuickItem *race = app.find(u"raceRow_0"_s, app.currentPage());
+    QVERIFY(race && app.scrollIntoSight(race));
+    app.click(race);
     ContentList *table = loadedList(app, u"resultList"_s);
     QVERIFY(table);
     AppWindowHarness::settle(300);

@@ -29,22 +29,6 @@ ContentList *calendarList(AppWindowHarness &app)
 }
 
 // Shortcuts only reach the window that has the keyboard.
-void activate(AppWindowHarness &app)
-{
-    if (QGuiApplication::focusWindow() == app.window())
-        return;
-    app.window()->requestActivate();
-    QVERIFY(QTest::qWaitForWindowActive(app.window()));
-}
-
-void press(AppWindowHarness &app, const QKeySequence &sequence)
-{
-    activate(app);
-    const QKeyCombination combination = sequence[0];
-    QTest::keyClick(app.window(), combination.key(), combination.keyboardModifiers());
-    AppWindowHarness::settle(100);
-}
-
 bool calendarLoaded(AppWindowHarness &app)
 {
     return QTest::qWaitFor([&] { return calendarList(app) && !calendarList(app)->loading(); }, loadLimit);
@@ -92,7 +76,7 @@ struct Stop {
 // the controls in the order they took focus.
 QList<Stop> tabRound(AppWindowHarness &app, int limit)
 {
-    activate(app);
+    app.activate();
     QList<Stop> order;
     for (int i = 0; i < limit; ++i) {
         QTest::keyClick(app.window(), Qt::Key_Tab);
@@ -166,13 +150,13 @@ void KeyboardTest::sectionShortcuts()
     ContentList *races = calendarList(app);
     QVERIFY(openRace(app));
 
-    press(app, keys);
+    app.press(keys);
     QTRY_COMPARE(shellState->property("currentSection").toInt(), section);
     QTRY_COMPARE(app.depth(), 1);
     QTRY_VERIFY(!app.navigation()->property("busy").toBool());
     QVERIFY(!calendarList(app));
 
-    press(app, QKeySequence(u"Ctrl+1"_s));
+    app.press(QKeySequence(u"Ctrl+1"_s));
     QTRY_COMPARE(shellState->property("currentSection").toInt(), 0);
     QTRY_COMPARE(calendarList(app), races);
 }
@@ -191,12 +175,12 @@ void KeyboardTest::closeShortcuts()
     QVERIFY(calendarLoaded(app));
     ContentList *races = calendarList(app);
     QVERIFY(openRace(app));
-    press(app, keys);
+    app.press(keys);
     QTRY_COMPARE(app.depth(), 1);
     QCOMPARE(calendarList(app), races);
 
     // On the shell itself there is nothing to close.
-    press(app, keys);
+    app.press(keys);
     QCOMPARE(app.depth(), 1);
     QVERIFY(calendarList(app));
 }
@@ -226,11 +210,11 @@ Item {
     for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::AltModifier | Qt::Key_Left)}) {
         QMetaObject::invokeMethod(dialog, "open");
         QTRY_VERIFY(dialog->property("opened").toBool());
-        press(app, keys);
+        app.press(keys);
         QTRY_VERIFY2(!dialog->property("visible").toBool(), qPrintable(keys.toString()));
         QCOMPARE(app.depth(), 2);
     }
-    press(app, QKeySequence(Qt::Key_Escape));
+    app.press(QKeySequence(Qt::Key_Escape));
     QTRY_COMPARE(app.depth(), 1);
 }
 
@@ -250,7 +234,7 @@ void KeyboardTest::refreshShortcuts()
     QVERIFY(calendarLoaded(app));
     ContentList *list = calendarList(app);
     QSignalSpy loads(list, &QAbstractItemModel::modelReset);
-    press(app, keys);
+    app.press(keys);
     QTRY_VERIFY(loads.size() >= 1);
     QTRY_VERIFY_WITH_TIMEOUT(!list->loading(), loadLimit);
     QCOMPARE(list->count(), 30);
@@ -262,9 +246,9 @@ void KeyboardTest::searchShortcutFocusesTheField()
     AppWindowHarness app(m_service->baseUrl());
     QVERIFY(calendarLoaded(app));
     // The calendar has no search field: the key changes nothing.
-    activate(app);
+    app.activate();
     QQuickItem *before = app.window()->activeFocusItem();
-    press(app, QKeySequence(u"Ctrl+F"_s));
+    app.press(QKeySequence(u"Ctrl+F"_s));
     QCOMPARE(app.window()->activeFocusItem(), before);
 
     // A race's participants have one; the calendar opens them as a screen would.
@@ -288,7 +272,7 @@ Item {
     QTRY_VERIFY((field = app.findVisible(u"searchField"_s, app.currentPage())) != nullptr);
     app.window()->contentItem()->forceActiveFocus();
     QVERIFY(!field->hasActiveFocus());
-    press(app, QKeySequence(u"Ctrl+F"_s));
+    app.press(QKeySequence(u"Ctrl+F"_s));
     QTRY_VERIFY(field->hasActiveFocus());
 }
 
@@ -337,7 +321,7 @@ void KeyboardTest::enterAndSpaceActivate()
     AppWindowHarness app(m_service->baseUrl());
     QVERIFY(calendarLoaded(app));
     AppWindowHarness::settle(300);
-    activate(app);
+    app.activate();
     // Enter on a focused row opens its race.
     QQuickItem *row = app.findVisible(u"row_0"_s);
     row->forceActiveFocus(Qt::TabFocusReason);
@@ -371,7 +355,7 @@ void KeyboardTest::quitClosesTheWindow()
 {
     AppWindowHarness app(m_service->baseUrl());
     QVERIFY(app.window()->isVisible());
-    press(app, QKeySequence(u"Ctrl+Q"_s));
+    app.press(QKeySequence(u"Ctrl+Q"_s));
     QTRY_VERIFY(!app.window()->isVisible());
 }
 

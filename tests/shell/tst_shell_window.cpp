@@ -1,11 +1,13 @@
 #include "AppWindowHarness.h"
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QQmlProperty>
 #include <QScreen>
 #include <QTest>
 
 using kestrowan::testing::AppWindowHarness;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -26,6 +28,22 @@ bool shown(AppWindowHarness &app, const char *name)
     return app.findVisible(QString::fromLatin1(name)) != nullptr;
 }
 
+// Every item below `item` that draws text, with its font's pixel size.
+void collectFonts(QQuickItem *item, QList<QPair<QQuickItem *, int>> &fonts)
+{
+    if (item->inherits("QQuickText") || item->inherits("QQuickTextEdit") || item->inherits("QQuickTextInput"))
+        fonts << qMakePair(item, item->property("font").value<QFont>().pixelSize());
+    for (QQuickItem *child : item->childItems())
+        collectFonts(child, fonts);
+}
+
+QString describe(QQuickItem *item)
+{
+    return QStringLiteral("%1 \"%2\" (%3)")
+        .arg(QString::fromLatin1(item->metaObject()->className()), item->objectName(),
+             item->property("text").toString().left(30));
+}
+
 QRect sceneBox(QQuickItem *item)
 {
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
@@ -44,6 +62,10 @@ private slots:
     void themeMenuMarksAndChangesTheMode();
     void brandBlockStaysBlack_data();
     void brandBlockStaysBlack();
+    void zoomByKeysAndMenu();
+    void layoutFollowsZoomedWidth_data();
+    void layoutFollowsZoomedWidth();
+    void zoomScalesTypeAndLines();
     void screenshots_data();
     void screenshots();
 };
@@ -229,25 +251,159 @@ void ShellWindowTest::brandBlockStaysBlack()
     QCOMPARE(app.pixel(app.find(QStringLiteral("sectionEntry0")), QPointF(180, 24)), QColor(0xFF, 0x4A, 0x00));
 }
 
+// The shortcuts and the theme menu step through the same zooms, and each step
+// says where it landed in one short snack bar.
+void ShellWindowTest::zoomByKeysAndMenu()
+{
+    AppWindowHarness app;
+    QObject *state = app.appState();
+    QCOMPARE(state->property("zoom").toInt(), 100);
+    const auto snackText = [&app] {
+        const QList<QQuickItem *> snacks = app.findAll(QStringLiteral("snackBarText"));
+        QStringList texts;
+        for (QQuickItem *snack : snacks)
+            if (snack->isVisible())
+                texts << snack->property("text").toString();
+        return texts;
+    };
+
+    app.press(QKeySequence(u"Ctrl+="_s));
+    QCOMPARE(state->property("zoom").toInt(), 110);
+    QTRY_COMPARE(snackText(), QStringList{QStringLiteral("Масштаб 110 %")});
+    // The keypad's plus.
+    app.press(QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Plus));
+    QCOMPARE(state->property("zoom").toInt(), 125);
+    // A newer notice replaces the last one.
+    QTRY_COMPARE(snackText(), QStringList{QStringLiteral("Масштаб 125 %")});
+    app.press(QKeySequence(u"Ctrl+-"_s));
+    QCOMPARE(state->property("zoom").toInt(), 110);
+    app.press(QKeySequence(u"Ctrl+0"_s));
+    QCOMPARE(state->property("zoom").toInt(), 100);
+    QTRY_COMPARE(snackText(), QStringList{QStringLiteral("Масштаб 100 %")});
+    for (int step = 0; step < 3; ++step)
+        app.press(QKeySequence(u"Ctrl+-"_s));
+    QCOMPARE(state->property("zoom").toInt(), 80);
+    // The end of the range says so again.
+    QTRY_COMPARE(snackText(), QStringList{QStringLiteral("Масштаб 80 %")});
+    app.press(QKeySequence(u"Ctrl+0"_s));
+
+    // The theme menu offers the same steps, with their shortcuts.
+    const auto choose = [&app](const char *name) {
+        app.click(app.findVisible(QStringLiteral("themeButtonWide")));
+        AppWindowHarness::settle();
+        QQuickItem *item = app.findVisible(QString::fromLatin1(name));
+        QVERIFY2(item, name);
+        app.click(item);
+        AppWindowHarness::settle();
+    };
+    choose("zoomIn");
+    QCOMPARE(state->property("zoom").toInt(), 110);
+    choose("zoomIn");
+    QCOMPARE(state->property("zoom").toInt(), 125);
+    QTRY_COMPARE(snackText(), QStringList{QStringLiteral("Масштаб 125 %")});
+    choose("zoomOut");
+    QCOMPARE(state->property("zoom").toInt(), 110);
+    choose("zoomReset");
+    QCOMPARE(state->property("zoom").toInt(), 100);
+    app.click(app.findVisible(QStringLiteral("themeButtonWide")));
+    AppWindowHarness::settle();
+    QQuickItem *zoomIn = app.findVisible(QStringLiteral("zoomIn"));
+    QVERIFY(zoomIn);
+    QCOMPARE(zoomIn->property("text").toString(), QStringLiteral("Увеличить"));
+    QVERIFY(app.findText(QStringLiteral("Ctrl+="), zoomIn));
+    app.key(Qt::Key_Escape);
+}
+
+// As a browser does: the layout follows the width the zoomed look has room for.
+void ShellWindowTest::layoutFollowsZoomedWidth_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<bool>("wide");
+    QTest::newRow("1240 at 200 %") << 1240 << 200 << false;
+    QTest::newRow("1240 at 125 %") << 1240 << 125 << true;
+    QTest::newRow("1240 at 150 %, 826 left") << 1240 << 150 << false;
+    QTest::newRow("850 at 90 %") << 850 << 90 << true;
+    QTest::newRow("760 at 90 %, 844 left") << 760 << 90 << false;
+    QTest::newRow("700 at 80 %, 875 left") << 700 << 80 << true;
+}
+
+void ShellWindowTest::layoutFollowsZoomedWidth()
+{
+    QFETCH(int, width);
+    QFETCH(int, zoom);
+    QFETCH(bool, wide);
+    AppWindowHarness app;
+    QVERIFY(app.resize(width, 700));
+    QVERIFY(app.setZoom(zoom));
+    QCOMPARE(shown(app, "sidePanel"), wide);
+    QCOMPARE(shown(app, "bottomBar"), !wide);
+}
+
+// One zoom factor scales the whole window: every font of every section's screen
+// doubles at 200 % (a size the theme does not give would stay), and so do the
+// outlines and the shell's bars.
+void ShellWindowTest::zoomScalesTypeAndLines()
+{
+    AppWindowHarness app;
+    for (int section = 1; section <= 5; ++section)
+        app.press(QKeySequence(u"Ctrl+%1"_s.arg(section)));
+    app.press(QKeySequence(u"Ctrl+1"_s));
+    AppWindowHarness::settle();
+    QList<QPair<QQuickItem *, int>> before;
+    collectFonts(app.window()->contentItem(), before);
+    QVERIFY(before.size() > 30);
+    QQuickItem *panel = app.find(QStringLiteral("sidePanel"));
+    const qreal panelWidth = panel->width();
+    QQuickItem *border = app.find(QStringLiteral("sidePanelBorder"));
+    QCOMPARE(border->width(), 2.0);
+
+    QVERIFY(app.setZoom(200));
+    QStringList unscaled;
+    for (const auto &[item, size] : std::as_const(before)) {
+        const int now = item->property("font").value<QFont>().pixelSize();
+        if (size <= 0 || now != 2 * size)
+            unscaled << describe(item) + QStringLiteral(": %1 → %2").arg(size).arg(now);
+    }
+    QVERIFY2(unscaled.isEmpty(), qPrintable(unscaled.join(QLatin1Char('\n'))));
+    QCOMPARE(panel->width(), 2 * panelWidth);
+    QCOMPARE(border->width(), 4.0);
+    // At 200 % the 1240-wide window has room for 620: the narrow layout.
+    QVERIFY(shown(app, "bottomBar"));
+    QCOMPARE(app.find(QStringLiteral("bottomBar"))->height(), 144.0);
+    QCOMPARE(app.find(QStringLiteral("topBar"))->height(), 112.0);
+
+    QVERIFY(app.setZoom(100));
+    QCOMPARE(panel->width(), panelWidth);
+    QCOMPARE(border->width(), 2.0);
+}
+
 void ShellWindowTest::screenshots_data()
 {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("mode");
-    QTest::newRow("shell-wide-light") << 1240 << 1;
-    QTest::newRow("shell-wide-dark") << 1240 << 2;
-    QTest::newRow("shell-narrow-light") << 700 << 1;
-    QTest::newRow("shell-narrow-dark") << 700 << 2;
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("shell-wide-light") << 1240 << 1 << 100;
+    QTest::newRow("shell-wide-dark") << 1240 << 2 << 100;
+    QTest::newRow("shell-narrow-light") << 700 << 1 << 100;
+    QTest::newRow("shell-narrow-dark") << 700 << 2 << 100;
+    QTest::newRow("shell-wide-zoom125-light") << 1240 << 1 << 125;
+    QTest::newRow("shell-zoom200-light") << 680 << 1 << 200;
+    QTest::newRow("shell-zoom200-dark") << 680 << 2 << 200;
 }
 
 void ShellWindowTest::screenshots()
 {
     QFETCH(int, width);
     QFETCH(int, mode);
+    QFETCH(int, zoom);
     AppWindowHarness app;
-    QVERIFY(app.resize(width, 820));
+    const int height = zoom > 100 && width < 850 ? 560 : 820;
+    QVERIFY(app.resize(width, height));
+    QVERIFY(app.setZoom(zoom));
     app.setThemeMode(mode);
     const QString path = app.screenshot(QString::fromLatin1(QTest::currentDataTag()));
-    QVERIFY(QImage(path).size() == QSize(width, 820));
+    QVERIFY(QImage(path).size() == QSize(width, height));
 }
 
 QTEST_MAIN(ShellWindowTest)

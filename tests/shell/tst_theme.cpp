@@ -4,6 +4,7 @@
 
 using kestrowan::appTheme;
 using kestrowan::Brightness;
+using kestrowan::nextZoomStep;
 
 class ThemeTest : public QObject {
     Q_OBJECT
@@ -40,6 +41,35 @@ private slots:
         QCOMPARE(theme.outlineWidth, 2);
         QCOMPARE(theme.focusOutlineWidth, 3);
         QCOMPARE(theme.radius, 10);
+    }
+
+    void zoomMovesByStep_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<int>("to");
+        QTest::newRow("100 in") << 100 << 1 << 110;
+        QTest::newRow("110 in") << 110 << 1 << 125;
+        QTest::newRow("175 in") << 175 << 1 << 200;
+        QTest::newRow("200 in stays") << 200 << 1 << 200;
+        QTest::newRow("100 out") << 100 << -1 << 90;
+        QTest::newRow("90 out") << 90 << -1 << 80;
+        QTest::newRow("80 out stays") << 80 << -1 << 80;
+        QTest::newRow("150 out") << 150 << -1 << 125;
+        QTest::newRow("between steps in") << 130 << 1 << 150;
+        QTest::newRow("between steps out") << 130 << -1 << 125;
+        QTest::newRow("below the range in") << 50 << 1 << 80;
+        QTest::newRow("above the range out") << 300 << -1 << 200;
+    }
+
+    // The window zooms through fixed steps and stops at both ends.
+    void zoomMovesByStep()
+    {
+        QFETCH(int, from);
+        QFETCH(int, direction);
+        QFETCH(int, to);
+        QCOMPARE(nextZoomStep(from, direction), to);
+        QCOMPARE(kestrowan::zoomSteps(), (QList<int>{80, 90, 100, 110, 125, 150, 175, 200}));
     }
 };
 

@@ -13,14 +13,14 @@ T.Button {
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              implicitContentHeight + topPadding + bottomPadding)
 
-    padding: 12
-    leftPadding: 20
-    rightPadding: 20
-    spacing: 8
+    padding: Theme.px(12)
+    leftPadding: Theme.px(20)
+    rightPadding: Theme.px(20)
+    spacing: Theme.px(8)
     font.weight: 800
-    font.pixelSize: 14
-    icon.width: 20
-    icon.height: 20
+    font.pixelSize: Theme.px(14)
+    icon.width: Theme.px(20)
+    icon.height: Theme.px(20)
     icon.color: highlighted ? Theme.onAccent : Theme.ink
     opacity: enabled ? 1 : 0.38
     onActiveFocusChanged: if (activeFocus) KeyboardFocus.reveal(control)
@@ -40,13 +40,12 @@ T.Button {
     }
 
     background: Rectangle {
-        implicitWidth: control.flat ? 40 : 44
-        implicitHeight: control.flat ? 40 : 48
+        implicitWidth: Theme.px(control.flat ? 40 : 44)
+        implicitHeight: Theme.px(control.flat ? 40 : 48)
         radius: Theme.radius
         color: control.highlighted
-               ? (control.down ? Qt.darker(Theme.accent, 1.15) : Theme.accent)
-               : (control.down ? Theme.inkAlpha(0.14)
-                               : (control.hovered || control.visualFocus ? Theme.inkAlpha(0.07) : "transparent"))
+               ? (control.down ? Theme.accentPressed : Theme.accent)
+               : Theme.stateGround(control.down, control.hovered, false, "transparent")
         border.width: control.flat ? 0 : Theme.outlineWidth
         border.color: Theme.ink
 
@@ -55,8 +54,8 @@ T.Button {
         Rectangle {
             objectName: "focusRing"
             visible: control.visualFocus
-            anchors { fill: parent; margins: -4 }
-            radius: Theme.radius + 4
+            anchors { fill: parent; margins: -Theme.px(4) }
+            radius: Theme.radius + Theme.px(4)
             color: "transparent"
             border.width: Theme.outlineWidth
             border.color: Theme.accent

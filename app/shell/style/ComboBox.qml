@@ -15,14 +15,29 @@ T.ComboBox {
                              implicitContentHeight + topPadding + bottomPadding,
                              implicitIndicatorHeight + topPadding + bottomPadding)
 
-    leftPadding: 14
-    rightPadding: 14 + indicator.width + spacing
+    leftPadding: Theme.px(14)
+    rightPadding: Theme.px(14) + indicator.width + spacing
     // Wide enough for its longest entry, so no choice is cut short.
     implicitContentWidthPolicy: T.ComboBox.WidestTextWhenCompleted
-    spacing: 8
-    font.pixelSize: 15
+    spacing: Theme.px(8)
+    font.pixelSize: Theme.px(15)
     font.weight: 700
     opacity: enabled ? 1 : 0.38
+
+    // The widest entry is measured when the drop-down is made; a new zoom
+    // measures it again at the new size, once the font has followed.
+    Timer {
+        id: measureEntries
+        interval: 0
+        onTriggered: {
+            control.implicitContentWidthPolicy = T.ComboBox.ContentItemImplicitWidth
+            control.implicitContentWidthPolicy = T.ComboBox.WidestText
+        }
+    }
+    Connections {
+        target: Theme
+        function onZoomChanged() { measureEntries.restart() }
+    }
     onActiveFocusChanged: if (activeFocus) KeyboardFocus.reveal(control)
 
     // Enter opens the list as Space does; inside the open list it chooses.
@@ -44,11 +59,11 @@ T.ComboBox {
         required property int index
 
         width: ListView.view.width
-        implicitHeight: 44
-        leftPadding: 22
-        rightPadding: 14
+        implicitHeight: Theme.px(44)
+        leftPadding: Theme.px(22)
+        rightPadding: Theme.px(14)
         text: control.textAt(index)
-        font.pixelSize: 15
+        font.pixelSize: Theme.px(15)
         font.weight: control.currentIndex === index ? 800 : 500
         highlighted: control.highlightedIndex === index
         hoverEnabled: control.hoverEnabled
@@ -62,23 +77,26 @@ T.ComboBox {
             verticalAlignment: Text.AlignVCenter
         }
         background: Rectangle {
-            color: entry.highlighted || entry.down ? Theme.inkAlpha(entry.down ? 0.14 : 0.08) : "transparent"
+            color: Theme.stateGround(entry.down, entry.highlighted, false, "transparent")
             Rectangle {
                 objectName: "currentMark"
                 visible: control.currentIndex === entry.index
-                anchors { left: parent.left; top: parent.top; bottom: parent.bottom; margins: 8 }
-                width: 4
-                radius: 2
+                anchors { left: parent.left; top: parent.top; bottom: parent.bottom; margins: Theme.px(8) }
+                width: Theme.px(4)
+                radius: Theme.px(2)
                 color: Theme.accent
             }
         }
     }
 
     indicator: ColorImage {
-        x: control.width - width - 14
+        x: control.width - width - Theme.px(14)
         y: control.topPadding + (control.availableHeight - height) / 2
         color: Theme.ink
-        source: "qrc:/qt-project.org/imports/QtQuick/Controls/Material/images/drop-indicator.png"
+        // Drawn from its outline at the zoomed size, so it stays sharp.
+        source: "arrow_drop_down.svg"
+        sourceSize.width: Theme.px(24)
+        sourceSize.height: Theme.px(24)
     }
 
     // A read-only text input: the widest-entry width works only with one.
@@ -96,26 +114,25 @@ T.ComboBox {
     }
 
     background: Rectangle {
-        implicitWidth: 160
-        implicitHeight: 44
+        implicitWidth: Theme.px(160)
+        implicitHeight: Theme.px(44)
         radius: Theme.radius
-        color: control.down ? Theme.inkAlpha(0.14)
-                            : (control.hovered ? Theme.inkAlpha(0.07) : Theme.paper)
+        color: Theme.stateGround(control.down, control.hovered, control.visualFocus, Theme.paper)
         border.width: control.visualFocus ? Theme.focusOutlineWidth : Theme.outlineWidth
         border.color: control.visualFocus ? Theme.accent : Theme.ink
     }
 
     popup: T.Popup {
         objectName: "comboPopup"
-        y: control.height + 4
+        y: control.height + Theme.px(4)
         width: control.width
         height: Math.min(contentItem.implicitHeight + topPadding + bottomPadding,
                          control.Window.height - topMargin - bottomMargin)
-        topMargin: 12
-        bottomMargin: 12
+        topMargin: Theme.px(12)
+        bottomMargin: Theme.px(12)
         padding: Theme.outlineWidth
-        topPadding: 6
-        bottomPadding: 6
+        topPadding: Theme.px(6)
+        bottomPadding: Theme.px(6)
 
         enter: Transition {
             NumberAnimation { property: "opacity"; from: 0.0; to: 1.0; easing.type: Easing.OutQuint; duration: 150 }

@@ -13,8 +13,8 @@ T.Dialog {
                              contentHeight + topPadding + bottomPadding
                              + (implicitHeaderHeight > 0 ? implicitHeaderHeight + spacing : 0)
                              + (implicitFooterHeight > 0 ? implicitFooterHeight + spacing : 0))
-    padding: 24
-    topPadding: 20
+    padding: Theme.px(24)
+    topPadding: Theme.px(20)
 
     background: Rectangle {
         radius: Theme.radius
@@ -35,9 +35,9 @@ T.Dialog {
         text: control.title
         visible: control.title
         elide: Label.ElideRight
-        padding: 24
+        padding: Theme.px(24)
         bottomPadding: 0
-        font.pixelSize: 20
+        font.pixelSize: Theme.px(20)
         font.weight: 800
         color: Theme.ink
     }

@@ -10,7 +10,7 @@ T.Menu {
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              contentHeight + topPadding + bottomPadding)
     margins: 0
-    verticalPadding: 8
+    verticalPadding: Theme.px(8)
 
     enter: Transition {
         NumberAnimation { property: "opacity"; from: 0.0; to: 1.0; easing.type: Easing.OutQuint; duration: 180 }
@@ -28,8 +28,8 @@ T.Menu {
     }
 
     background: Rectangle {
-        implicitWidth: 200
-        implicitHeight: 48
+        implicitWidth: Theme.px(200)
+        implicitHeight: Theme.px(48)
         radius: Theme.radius
         color: Theme.paper
         border.width: Theme.outlineWidth

@@ -13,17 +13,18 @@ T.TextField {
                              contentHeight + topPadding + bottomPadding,
                              placeholder.implicitHeight + topPadding + bottomPadding)
 
-    leftPadding: 14
-    rightPadding: 14
-    topPadding: 12
-    bottomPadding: 12
-    font.pixelSize: 15
+    leftPadding: Theme.px(14)
+    rightPadding: Theme.px(14)
+    topPadding: Theme.px(12)
+    bottomPadding: Theme.px(12)
+    font.pixelSize: Theme.px(15)
     color: Theme.ink
     selectionColor: Theme.accent
     selectedTextColor: Theme.onAccent
-    placeholderTextColor: Theme.inkAlpha(0.55)
+    placeholderTextColor: Theme.placeholderText
     verticalAlignment: TextInput.AlignVCenter
-    cursorDelegate: Rectangle { width: 2; color: Theme.accent; visible: control.activeFocus && control.cursorVisible }
+    onActiveFocusChanged: if (activeFocus) KeyboardFocus.reveal(control)
+    cursorDelegate: Rectangle { width: Theme.px(2); color: Theme.accent; visible: control.activeFocus && control.cursorVisible }
 
     PlaceholderText {
         id: placeholder
@@ -41,8 +42,8 @@ T.TextField {
     }
 
     background: Rectangle {
-        implicitWidth: 200
-        implicitHeight: 48
+        implicitWidth: Theme.px(200)
+        implicitHeight: Theme.px(48)
         radius: Theme.radius
         color: "transparent"
         border.width: control.activeFocus ? Theme.focusOutlineWidth : Theme.outlineWidth

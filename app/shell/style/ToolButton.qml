@@ -13,10 +13,10 @@ T.ToolButton {
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              implicitContentHeight + topPadding + bottomPadding)
 
-    padding: 6
-    spacing: 6
-    icon.width: 24
-    icon.height: 24
+    padding: Theme.px(6)
+    spacing: Theme.px(6)
+    icon.width: Theme.px(24)
+    icon.height: Theme.px(24)
     icon.color: Theme.ink
     opacity: enabled ? 1 : 0.38
     onActiveFocusChanged: if (activeFocus) KeyboardFocus.reveal(control)
@@ -35,11 +35,10 @@ T.ToolButton {
     }
 
     background: Rectangle {
-        implicitWidth: 44
-        implicitHeight: 44
+        implicitWidth: Theme.px(44)
+        implicitHeight: Theme.px(44)
         radius: width / 2
-        color: control.down ? Theme.inkAlpha(0.14)
-                            : (control.enabled && control.hovered ? Theme.inkAlpha(0.07) : "transparent")
+        color: Theme.stateGround(control.down, control.enabled && control.hovered, control.visualFocus, "transparent")
         border.width: control.visualFocus ? Theme.focusOutlineWidth : 0
         border.color: Theme.accent
     }

@@ -7,18 +7,18 @@ T.ToolTip {
     id: control
 
     x: parent ? (parent.width - implicitWidth) / 2 : 0
-    y: -implicitHeight - 8
+    y: -implicitHeight - Theme.px(8)
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             contentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              contentHeight + topPadding + bottomPadding)
 
-    margins: 8
-    padding: 6
-    horizontalPadding: 10
+    margins: Theme.px(8)
+    padding: Theme.px(6)
+    horizontalPadding: Theme.px(10)
     delay: 500
-    font.pixelSize: 13
+    font.pixelSize: Theme.px(13)
     font.weight: 600
 
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutsideParent | T.Popup.CloseOnReleaseOutsideParent
@@ -39,7 +39,7 @@ T.ToolTip {
     }
 
     background: Rectangle {
-        radius: 6
+        radius: Theme.px(6)
         color: Theme.ink
     }
 }

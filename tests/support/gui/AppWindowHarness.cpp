@@ -7,6 +7,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <cmath>
 
 #include <QElapsedTimer>
@@ -107,18 +108,24 @@ QQuickItem *AppWindowHarness::find(const QString &objectName, QQuickItem *below)
 void AppWindowHarness::addLookRows()
 {
     QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
     QTest::addColumn<int>("theme");
-    QTest::newRow("wide-light") << 1240 << 1;
-    QTest::newRow("wide-dark") << 1240 << 2;
-    QTest::newRow("narrow-light") << 700 << 1;
-    QTest::newRow("narrow-dark") << 700 << 2;
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("wide-light") << 1240 << 820 << 1 << 100;
+    QTest::newRow("wide-dark") << 1240 << 820 << 2 << 100;
+    QTest::newRow("narrow-light") << 700 << 820 << 1 << 100;
+    QTest::newRow("narrow-dark") << 700 << 820 << 2 << 100;
+    QTest::newRow("zoom200-light") << 680 << 560 << 1 << 200;
+    QTest::newRow("zoom200-dark") << 680 << 560 << 2 << 200;
 }
 
 bool AppWindowHarness::applyLook()
 {
     QFETCH(int, width);
+    QFETCH(int, height);
     QFETCH(int, theme);
-    if (!resize(width, 820))
+    QFETCH(int, zoom);
+    if (!resize(width, height) || !setZoom(zoom))
         return false;
     setThemeMode(theme);
     return true;
@@ -190,6 +197,37 @@ void AppWindowHarness::click(QQuickItem *item)
     settle(50);
 }
 
+bool AppWindowHarness::scrollIntoSight(QQuickItem *item)
+{
+    if (!item)
+        return false;
+    // A list's heading, drawn over the list and moved with it, names that list
+    // as its scrollingList (as KeyboardFocus.reveal reads it).
+    QQuickItem *area = item->parentItem();
+    while (area && !area->inherits("QQuickFlickable")) {
+        if (auto *list = area->property("scrollingList").value<QQuickItem *>()) {
+            area = list;
+            break;
+        }
+        area = area->parentItem();
+    }
+    QRectF sight(0, 0, m_window->width(), m_window->height());
+    if (area)
+        sight = sight.intersected(area->mapRectToScene(QRectF(0, 0, area->width(), area->height())));
+    const auto inSight = [&] {
+        return visibleOnScreen(item) && sight.contains(item->mapToScene(QPointF(item->width() / 2, item->height() / 2)));
+    };
+    if (inSight() || !area)
+        return inSight();
+    auto *content = area->property("contentItem").value<QQuickItem *>();
+    const qreal centre = item->mapToItem(content, QPointF(0, item->height() / 2)).y();
+    const qreal top = area->property("originY").toReal();
+    const qreal bottom = top + std::max(0.0, area->property("contentHeight").toReal() - area->height());
+    area->setProperty("contentY", std::clamp(centre - area->height() / 2, top, bottom));
+    settle(100);
+    return inSight();
+}
+
 void AppWindowHarness::type(const QString &text)
 {
     // Qt 6.4 has no QWindow overload of keyClicks; Cyrillic needs the text form.
@@ -202,10 +240,43 @@ void AppWindowHarness::key(Qt::Key key)
     QTest::keyClick(m_window, key);
 }
 
+void AppWindowHarness::activate()
+{
+    if (QGuiApplication::focusWindow() == m_window)
+        return;
+    m_window->requestActivate();
+    if (!QTest::qWaitForWindowActive(m_window))
+        qWarning("the main window did not become active");
+}
+
+void AppWindowHarness::press(const QKeySequence &sequence)
+{
+    activate();
+    const QKeyCombination combination = sequence[0];
+    QTest::keyClick(m_window, combination.key(), combination.keyboardModifiers());
+    settle(100);
+}
+
 void AppWindowHarness::setThemeMode(int mode)
 {
     appState()->setProperty("themeMode", mode);
     settle(400);
+}
+
+bool AppWindowHarness::setZoom(int percent)
+{
+    QObject *state = appState();
+    if (state->property("zoom").toInt() == percent)
+        return true;
+    for (int step = 0; step < 10 && state->property("zoom").toInt() < percent; ++step)
+        QMetaObject::invokeMethod(state, "zoomIn");
+    for (int step = 0; step < 10 && state->property("zoom").toInt() > percent; ++step)
+        QMetaObject::invokeMethod(state, "zoomOut");
+    // The snack bar that tells the new zoom goes after two seconds; screenshots
+    // should show the screen, not the notice.
+    const bool noticeGone = QTest::qWaitFor([this] { return !findVisible(QStringLiteral("snackBarText")); }, 5000);
+    settle(300);
+    return noticeGone && state->property("zoom").toInt() == percent;
 }
 
 QImage AppWindowHarness::grab() const

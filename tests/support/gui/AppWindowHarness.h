@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QKeySequence>
 #include <QList>
 #include <QPointF>
 #include <QQmlApplicationEngine>
@@ -58,13 +59,25 @@ public:
     bool resize(int width, int height);
     // A mouse click at the item's centre.
     void click(QQuickItem *item);
+    // Scrolls the nearest scrolling area around the item (or the list a heading
+    // scrolls with), as a reader would, so that the item's centre is in sight;
+    // nothing moves when it already is. False when it cannot be brought there.
+    bool scrollIntoSight(QQuickItem *item);
     // Key presses for each character of `text` into the focused item.
     void type(const QString &text);
     void key(Qt::Key key);
+    // Makes the window the active one, as window shortcuts need.
+    void activate();
+    // A key combination pressed in the active window, and a moment to act on it.
+    void press(const QKeySequence &sequence);
 
     // Sets the theme mode through the root's state (0 system, 1 light, 2 dark) and
     // waits for the colour animation to finish.
     void setThemeMode(int mode);
+    // Zooms the window to one of its steps (in percent) through the root's state,
+    // as the shortcuts do, and waits until the new sizes have settled and the
+    // snack bar telling the zoom has gone. False for a value that is not a step.
+    bool setZoom(int percent);
 
     QImage grab() const;
     // The colour at a point of an item, in window pixels.
@@ -77,12 +90,14 @@ public:
     // Lets animations and pending events finish.
     static void settle(int milliseconds = 350);
 
-    // The looks a screen is photographed in, wide (1240) and narrow (700), light
-    // (theme mode 1) and dark (2): the columns "width" and "theme" and a row for
-    // each, tagged "wide-light", "wide-dark", "narrow-light", "narrow-dark".
+    // The looks a screen is photographed in, wide (1240) and narrow (700) at
+    // 820 high and 100 %, and the smallest window (680 × 560) at 200 %, each
+    // light (theme mode 1) and dark (2): the columns "width", "height", "theme"
+    // and "zoom" and a row for each, tagged "wide-light", "wide-dark",
+    // "narrow-light", "narrow-dark", "zoom200-light", "zoom200-dark".
     static void addLookRows();
-    // Gives the window the look of the current row of that table: its width
-    // (820 high) and theme mode. False if the window did not take the size.
+    // Gives the window the look of the current row of that table: its size,
+    // theme mode and zoom. False if the window did not take them.
     bool applyLook();
 
 private:
