@@ -191,15 +191,20 @@ Item {
         ScrollBar.vertical: ScrollBar {}
 
         // A failure below rows (a next page that did not come) shows its panel
-        // and retry in sight, instead of below the bottom edge.
+        // and retry in sight, instead of below the bottom edge. The footer
+        // takes its new height when it is next laid out, which may come after
+        // the failure's own turn of the event loop, so the view follows it
+        // until the rider scrolls.
+        property bool revealingFooter: false
+        onMovementStarted: revealingFooter = false
         Connections {
             target: list
             function onHasErrorChanged() {
-                if (list.hasError && rows.count > 0)
+                rows.revealingFooter = list.hasError && rows.count > 0
+                if (rows.revealingFooter)
                     revealFooter.restart()
             }
         }
-        // Once the footer has taken its new height.
         Timer {
             id: revealFooter
             interval: 0
@@ -248,6 +253,7 @@ Item {
 
         footer: Column {
             width: rows.width
+            onHeightChanged: if (rows.revealingFooter) revealFooter.restart()
             topPadding: Theme.px(16)
             bottomPadding: Theme.px(24)
             spacing: Theme.px(16)
