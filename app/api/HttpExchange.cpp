@@ -144,16 +144,38 @@ private:
 // it is refused before a byte of the body is read, and an undeclared or chunked
 // body is cut off as soon as it passes the cap. QNAM would otherwise buffer
 // everything until our body wait runs out.
+//
+// Counting alone does not hold against a sender faster than this thread. QNAM's
+// network thread reads the socket and queues what it read for this thread
+// without bound, and announces readyRead only once that queue is empty: a
+// flood keeps it full, so the announcement, and our count, never come. A read
+// buffer size bounds what the network thread may hand over before we have read
+// it; past that it stops reading the socket and TCP holds the sender back. The
+// size reaches the network thread only once the transfer has begun there (set
+// earlier, it is dropped), so it is set at the first sign of that: the
+// connection starting, or, on a kept connection, the request sent. It is one
+// byte over the cap, so it never holds back a body the cap accepts. It does
+// not always hold: see docs/api.md, "Bounds on replies".
 class CappedBody {
 public:
     explicit CappedBody(QNetworkReply *reply)
         : m_reply(reply)
     {
-        m_connection = QObject::connect(reply, &QNetworkReply::readyRead, reply, [this] { take(); });
+        m_connections[0] = QObject::connect(reply, &QNetworkReply::readyRead, reply, [this] { take(); });
+        const auto holdBack = [reply] {
+            if (reply->readBufferSize() == 0)
+                reply->setReadBufferSize(replyLimits::maxBodyBytes + 1);
+        };
+        m_connections[1] = QObject::connect(reply, &QNetworkReply::socketStartedConnecting, reply, holdBack);
+        m_connections[2] = QObject::connect(reply, &QNetworkReply::requestSent, reply, holdBack);
     }
     CappedBody(const CappedBody &) = delete;
     CappedBody &operator=(const CappedBody &) = delete;
-    ~CappedBody() { QObject::disconnect(m_connection); }
+    ~CappedBody()
+    {
+        for (auto &connection : m_connections)
+            QObject::disconnect(connection);
+    }
 
     // Refuses a declared length over the cap (once the headers are in).
     void checkDeclaredLength()
@@ -195,7 +217,7 @@ private:
     }
 
     QPointer<QNetworkReply> m_reply;
-    QMetaObject::Connection m_connection;
+    QMetaObject::Connection m_connections[3];
     QByteArray m_data;
     bool m_tooLarge = false;
 };
