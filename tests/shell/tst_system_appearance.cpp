@@ -189,8 +189,10 @@ void SystemAppearanceTest::followsPortalChanges()
     for (const QByteArray &command : commands)
         QVERIFY(portal->command(command));
     roundTripToPortal();
+    // On a loaded machine the announcement has been seen to come after the
+    // round trip's answer; a change that is due is waited for.
+    QTRY_COMPARE(changed.count(), changes);
     QCOMPARE(appearance.dark(), dark);
-    QCOMPARE(changed.count(), changes);
 }
 
 void SystemAppearanceTest::followsThePaletteWithoutPortal()
