@@ -218,6 +218,12 @@ void ShellWindowTest::themeMenuMarksAndChangesTheMode()
     AppWindowHarness::settle();
     for (int mode = 0; mode < 3; ++mode)
         QCOMPARE(app.findVisible(QStringLiteral("themeMode%1").arg(mode))->property("checked").toBool(), mode == 2);
+    // Every entry has room for its text and shortcut: the menu is as wide as its widest.
+    for (const char *name : {"themeMode0", "themeMode1", "themeMode2", "zoomIn", "zoomOut", "zoomReset"}) {
+        const QQuickItem *entry = app.findVisible(QString::fromLatin1(name));
+        QVERIFY2(entry, name);
+        QVERIFY2(entry->implicitWidth() <= entry->width() + 0.5, name);
+    }
     app.screenshot(QStringLiteral("shell-theme-menu-dark"));
     // Another mode moves the mark.
     app.click(app.findVisible(QStringLiteral("themeMode1")));

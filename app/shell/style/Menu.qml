@@ -21,6 +21,17 @@ T.Menu {
 
     contentItem: ListView {
         implicitHeight: contentHeight
+        // As wide as the widest entry (a label with its shortcut beside it),
+        // which the template does not measure by itself.
+        implicitWidth: {
+            let widest = 0
+            for (let i = 0; i < control.count; ++i) {
+                const entry = control.itemAt(i)
+                if (entry)
+                    widest = Math.max(widest, entry.implicitWidth)
+            }
+            return widest
+        }
         model: control.contentModel
         interactive: Window.window ? contentHeight + control.topPadding + control.bottomPadding > Window.window.height : false
         clip: true
