@@ -60,6 +60,8 @@ Item {
                 enabled: !pageState.reading
                 text: pageState.reading ? "ЧИТАЕМ ФАЙЛ…" : "ОТКРЫТЬ FIT / GPX"
                 icon.source: Icons.url("folder_open")
+                ToolTip.visible: hovered
+                ToolTip.text: "Открыть файл (Ctrl+O)"
                 Accessible.name: text
                 Accessible.role: Accessible.Button
                 onClicked: pageState.choose()

@@ -14,6 +14,8 @@
 #include <QAccessible>
 #include <QLineF>
 #include <QMimeData>
+#include <QQmlContext>
+#include <QQmlProperty>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -262,6 +264,11 @@ void FilesWindowTest::controlOOpensTheDialogOnlyHere()
     QCOMPARE(app.platform().filePicker->calls, 0); // the races screen is on display
 
     showFilesSection(app);
+    // The button that does the same names the shortcut in its tool tip.
+    QQuickItem *button = app.findVisible(u"openFileButton"_s);
+    QVERIFY(button);
+    QCOMPARE(QQmlProperty(button, u"ToolTip.text"_s, qmlContext(button)).read().toString(),
+             u"Открыть файл (Ctrl+O)"_s);
     QTest::keyClick(app.window(), Qt::Key_O, Qt::ControlModifier);
     QTRY_COMPARE(app.platform().filePicker->calls, 1);
     QTRY_VERIFY(!pageState(app)->reading()); // the fake dialog was dismissed
