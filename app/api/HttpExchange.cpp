@@ -4,6 +4,7 @@
 #include "ReplyLimits.h"
 #include "ReplyRules.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -43,7 +44,7 @@ public:
 
 private:
     // Shared so that the awaiter stays copyable, as QCoro's awaitable concept wants.
-    struct State {
+    struct State : std::enable_shared_from_this<State> {
         State(QNetworkReply *reply, Until until, std::chrono::milliseconds limit)
             : reply(reply)
             , until(until)
@@ -71,13 +72,25 @@ private:
             timer->start(limit);
         }
 
+        // The coroutine goes on from the event loop, not inside the reply's
+        // signal: what it does next (refusing the reply, ending the request,
+        // destroying the client and its manager with it) would otherwise pull
+        // the reply out from under QNAM's own emission. Should the coroutine be
+        // destroyed meanwhile, its awaiter and this state go with it, and
+        // nothing is resumed.
         void resume(Result outcome)
         {
             if (!handle)
                 return;
             tearDown();
             result = outcome;
-            std::exchange(handle, nullptr).resume();
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [weak = weak_from_this()] {
+                    if (const auto state = weak.lock(); state && state->handle)
+                        std::exchange(state->handle, nullptr).resume();
+                },
+                Qt::QueuedConnection);
         }
 
         void tearDown()
@@ -152,20 +165,23 @@ private:
 // buffer size bounds what the network thread may hand over before we have read
 // it; past that it stops reading the socket and TCP holds the sender back. The
 // size reaches the network thread only once the transfer has begun there (set
-// earlier, it is dropped), so it is set at the first sign of that: the
-// connection starting, or, on a kept connection, the request sent. It is one
-// byte over the cap, so it never holds back a body the cap accepts. It does
-// not always hold: see docs/api.md, "Bounds on replies".
+// earlier, it is dropped), and it must come before the body does: once that
+// thread is in its loop over a flood, it takes nothing more from us. It is one
+// byte over the cap, so it never holds back a body the cap accepts.
 class CappedBody {
 public:
     explicit CappedBody(QNetworkReply *reply)
         : m_reply(reply)
     {
         m_connections[0] = QObject::connect(reply, &QNetworkReply::readyRead, reply, [this] { take(); });
-        const auto holdBack = [reply] {
-            if (reply->readBufferSize() == 0)
-                reply->setReadBufferSize(replyLimits::maxBodyBytes + 1);
-        };
+        const auto holdBack = [reply] { reply->setReadBufferSize(replyLimits::maxBodyBytes + 1); };
+        // The reply starts its transfer in a queued call of its own (a request
+        // with a body device of a given length), which also queues the start
+        // for the network thread. A call queued now runs right after it, so the
+        // size reaches the network thread just behind the start and before the
+        // connection can bring any of the reply.
+        QMetaObject::invokeMethod(reply, holdBack, Qt::QueuedConnection);
+        // Should the transfer have started some other way, these come after it too.
         m_connections[1] = QObject::connect(reply, &QNetworkReply::socketStartedConnecting, reply, holdBack);
         m_connections[2] = QObject::connect(reply, &QNetworkReply::requestSent, reply, holdBack);
     }

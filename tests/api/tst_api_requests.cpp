@@ -11,10 +11,14 @@
 
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
+#include <atomic>
+#include <future>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 using namespace std::chrono_literals;
 using kestrowan::ApiException;
@@ -68,6 +72,65 @@ quint16 closedPort()
     probe.listen(QHostAddress::LocalHost);
     return probe.serverPort();
 }
+
+// Answers one request on a thread of its own: `head`, then `piece` again and
+// again as fast as the connection takes it, until the client closes it. The
+// scripted server runs on the test's thread and so can send only as fast as
+// the client reads; this one stands for a fast sender in another process.
+// `sent()` is what the kernel took from it.
+class FloodingSender {
+public:
+    FloodingSender(QByteArray head, QByteArray piece)
+    {
+        std::promise<quint16> listening;
+        m_port = listening.get_future();
+        m_thread = std::thread([this, head = std::move(head), piece = std::move(piece),
+                                listening = std::move(listening)]() mutable {
+            run(head, piece, listening);
+        });
+    }
+    FloodingSender(const FloodingSender &) = delete;
+    FloodingSender &operator=(const FloodingSender &) = delete;
+    ~FloodingSender() { finish(); }
+
+    QUrl url() { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port.get())); }
+
+    qint64 sentSoFar() const { return m_sent; }
+
+    // Waits for the sender to stop (the client closed, or nothing moved for 25 s).
+    void finish()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    void run(const QByteArray &head, const QByteArray &piece, std::promise<quint16> &listening)
+    {
+        constexpr int patience = 25'000;
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost);
+        listening.set_value(server.serverPort());
+        if (!server.waitForNewConnection(patience))
+            return;
+        std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+        QByteArray request;
+        while (!request.contains("\r\n\r\n") && socket->waitForReadyRead(patience))
+            request += socket->readAll();
+        QObject::connect(socket.get(), &QTcpSocket::bytesWritten, [this](qint64 bytes) { m_sent += bytes; });
+        socket->write(head);
+        while (socket->state() == QAbstractSocket::ConnectedState) {
+            while (socket->bytesToWrite() < 16 * piece.size())
+                socket->write(piece);
+            if (!socket->waitForBytesWritten(patience))
+                break;
+        }
+    }
+
+    std::future<quint16> m_port;
+    std::atomic<qint64> m_sent = 0;
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -272,6 +335,50 @@ private slots:
         QVERIFY(failure);
         QCOMPARE(failure->message(), unexpectedReply);
         QCOMPARE(failure->statusCode(), std::nullopt);
+    }
+
+    void endlessBodyFromAFastSender_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("piece");
+        const QByteArray filler(64 * 1024, ' ');
+        QTest::newRow("declared 6 GB")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 6000000000\r\n\r\n{\"t\":")
+            << filler;
+        QTest::newRow("undeclared") << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                                  "Connection: close\r\n\r\n{\"t\":")
+                                    << filler;
+        QTest::newRow("chunked")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n")
+            << "10000\r\n" + filler + "\r\n";
+    }
+
+    // Without a bound on what QNAM's network thread reads ahead of us, the
+    // sender fills this process with hundreds of megabytes before the refusal
+    // comes, or the reply ends only at the time-out, and the network thread
+    // goes on reading after it. What the sender gets rid of in all is the cap,
+    // the read-ahead of the same size and what the two kernels' socket buffers
+    // hold (a few megabytes each).
+    void endlessBodyFromAFastSender()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, piece);
+        FloodingSender sender(head, piece);
+        MemorySecureStorage storage;
+        auto api = clientOf(sender.url(), storage, {20s, 20s});
+        const auto outcome = settle(api->get(QStringLiteral("/api/app/events")));
+        QVERIFY(outcome.finished);
+        const auto failure = outcome.errorAs<ApiException>();
+        QVERIFY(failure);
+        QCOMPARE(failure->message(), unexpectedReply);
+        // A network thread that still reads would go on; one that was held back
+        // or has closed the connection stays where it is.
+        QTest::qWait(500);
+        const qint64 sent = sender.sentSoFar();
+        qInfo("the sender got rid of %lld bytes", static_cast<long long>(sent));
+        QVERIFY2(sent < 4 * kestrowan::replyLimits::maxBodyBytes, QByteArray::number(sent).constData());
+        api.reset();
+        sender.finish();
     }
 
     void authenticatedRequestWithoutSessionHasNoCookie()
