@@ -6,8 +6,8 @@ import Kestrowan
 // Text from outside that the reader can select with the mouse or the keyboard
 // (Tab to it, Shift with the arrows, Ctrl+A) and copy: Ctrl+C and the context
 // menu's "Копировать" copy the selection, or the whole text when nothing is
-// selected. Shown as rich text built in C++ from the escaped plain text, so
-// markup in it shows as written and the line height can be fixed.
+// selected. Plain text: markup in it shows as written. The fixed line height is
+// given to the document's paragraphs whenever the text is set.
 TextEdit {
     id: field
 
@@ -28,11 +28,10 @@ TextEdit {
         copyMenu.createObject(field, { x: x, y: y, copyText: textToCopy() })
     }
 
-    text: TextLines.selectable(plainText, font, width, maximumLineCount, lineHeight)
-    // Rich text only as a carrier for the line height: TextLines.selectable
-    // HTML-escapes every character of plainText in C++, so markup in a reply
-    // shows as written (tst_widget_rules, selectableTextIsNeverMarkup).
-    textFormat: TextEdit.RichText
+    text: TextLines.cut(plainText, font, width, maximumLineCount)
+    textFormat: TextEdit.PlainText
+    onTextChanged: TextLines.fixLineHeight(textDocument, lineHeight)
+    onLineHeightChanged: TextLines.fixLineHeight(textDocument, lineHeight)
     readOnly: true
     selectByMouse: true
     selectByKeyboard: true

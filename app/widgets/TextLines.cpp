@@ -3,6 +3,11 @@
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QQuickTextDocument>
+#include <QTextBlock>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextLayout>
 
 using namespace Qt::StringLiterals;
@@ -79,14 +84,26 @@ QString cutToLines(const QString &text, const QFont &font, qreal width, int maxi
     return text;
 }
 
-QString fixedLineHeightHtml(const QString &plain, qreal lineHeight)
+void fixLineHeight(QTextDocument *document, qreal lineHeight)
 {
-    // A fixed height, not a percentage: a percentage would scale the font's own
-    // line spacing, which is not the size.
-    const QString height = lineHeight > 0
-                               ? u"line-height: %1px; -qt-line-height-type: fixed; "_s.arg(lineHeight)
-                               : QString();
-    return u"<div style=\""_s + height + u"white-space: pre-wrap\">"_s + plain.toHtmlEscaped() + u"</div>"_s;
+    if (!document)
+        return;
+    // A fixed height, not a proportion: a proportion would scale the font's
+    // own line spacing, which is not the size.
+    const int type = lineHeight > 0 ? QTextBlockFormat::FixedHeight : QTextBlockFormat::SingleHeight;
+    const qreal height = lineHeight > 0 ? lineHeight : 0;
+    // Changing the format changes the document, which the text item reports
+    // as a change of its text: done only when some paragraph still differs.
+    bool fixed = true;
+    for (QTextBlock block = document->begin(); fixed && block.isValid(); block = block.next())
+        fixed = block.blockFormat().lineHeightType() == type && block.blockFormat().lineHeight() == height;
+    if (fixed)
+        return;
+    QTextBlockFormat format;
+    format.setLineHeight(height, type);
+    QTextCursor cursor(document);
+    cursor.select(QTextCursor::Document);
+    cursor.mergeBlockFormat(format);
 }
 
 QString plainLines(QString text)
@@ -96,6 +113,12 @@ QString plainLines(QString text)
     text.replace(QChar::LineSeparator, u'\n');
     text.replace(QChar::ParagraphSeparator, u'\n');
     return text;
+}
+
+void TextLines::fixLineHeight(QQuickTextDocument *document, qreal lineHeight)
+{
+    if (document)
+        kestrowan::fixLineHeight(document->textDocument(), lineHeight);
 }
 
 void TextLines::copy(const QString &text)

@@ -4,7 +4,10 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QQuickTextDocument>
 #include <QtQml/qqmlregistration.h>
+
+class QTextDocument;
 
 namespace kestrowan {
 
@@ -23,10 +26,10 @@ QStringList rowLines(const QString &leading, const QString &title, const QString
 // out, so a long text costs no more than its first paragraphs.
 QString cutToLines(const QString &text, const QFont &font, qreal width, int maximumLineCount);
 
-// Plain text as rich text with a fixed line height in units (0: the font's own),
-// its line breaks kept: a selectable text item gets a line height from rich text
-// only. The text is escaped, so markup in it shows as written.
-QString fixedLineHeightHtml(const QString &plain, qreal lineHeight);
+// Gives every paragraph of `document` a fixed line height in units (0: the
+// font's own). A selectable text item has no line height of its own; its plain
+// text gets one this way, without ever being read as markup.
+void fixLineHeight(QTextDocument *document, qreal lineHeight);
 
 // Text as a text item reports its selection, with its line and paragraph
 // separators turned into line breaks.
@@ -52,11 +55,11 @@ public:
     {
         return rowLines(leading, title, subtitle, trailingText).join(QStringLiteral(", "));
     }
-    Q_INVOKABLE static QString selectable(const QString &plain, const QFont &font, qreal width,
-                                          int maximumLineCount, qreal lineHeight)
+    Q_INVOKABLE static QString cut(const QString &plain, const QFont &font, qreal width, int maximumLineCount)
     {
-        return fixedLineHeightHtml(cutToLines(plain, font, width, maximumLineCount), lineHeight);
+        return cutToLines(plain, font, width, maximumLineCount);
     }
+    Q_INVOKABLE static void fixLineHeight(QQuickTextDocument *document, qreal lineHeight);
     // Puts the text on the clipboard, as plain lines.
     Q_INVOKABLE static void copy(const QString &text);
 };

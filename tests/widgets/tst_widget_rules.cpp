@@ -306,13 +306,20 @@ void WidgetRulesTest::cutToLinesKeepsWhatFits()
 
 void WidgetRulesTest::selectableTextIsNeverMarkup()
 {
+    // The item shows plain text; the line height goes to every paragraph of
+    // its document and leaves the text as it was.
     const QString text = u"<b>Старт</b> & <a href=\"x\">финиш</a>\nвторая строка"_s;
-    const QString html = fixedLineHeightHtml(text, 25.5);
-    QVERIFY2(html.contains(u"line-height: 25.5px; -qt-line-height-type: fixed"_s), qPrintable(html));
     QTextDocument document;
-    document.setHtml(html);
+    document.setPlainText(text);
+    fixLineHeight(&document, 25.5);
     QCOMPARE(document.toPlainText(), text);
-    QVERIFY(!fixedLineHeightHtml(text, 0).contains(u"line-height"_s));
+    QCOMPARE(document.blockCount(), 2);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QCOMPARE(block.blockFormat().lineHeightType(), int(QTextBlockFormat::FixedHeight));
+        QCOMPARE(block.blockFormat().lineHeight(), 25.5);
+    }
+    fixLineHeight(&document, 0);
+    QCOMPARE(document.begin().blockFormat().lineHeightType(), int(QTextBlockFormat::SingleHeight));
     // What a text item reports as its selection goes out as plain lines.
     QCOMPARE(plainLines(u"a"_s + QChar(QChar::ParagraphSeparator) + u"b"_s + QChar(QChar::LineSeparator) + u"c"_s),
              u"a\nb\nc"_s);
