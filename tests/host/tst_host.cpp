@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "DialogFilePicker.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -84,7 +85,7 @@ void HostTest::programAnswersItsOptions()
     environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
     QProcess program;
     program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(KESTROWAN_EXECUTABLE), arguments);
+    program.start(kestrowan::testing::appProgram(), arguments);
     QVERIFY(program.waitForFinished(30000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), exitCode);

@@ -6,6 +6,7 @@ QString sourceDir() { return QStringLiteral(KESTROWAN_SOURCE_DIR); }
 QString screenshotDir() { return QStringLiteral(KESTROWAN_SOURCE_DIR "/build/screenshots"); }
 QString demoServiceProgram() { return QStringLiteral(KESTROWAN_DEMO_SERVICE); }
 QString apiCliProgram() { return QStringLiteral(KESTROWAN_API_CLI); }
+QString appProgram() { return QStringLiteral(KESTROWAN_APP); }
 #ifdef Q_OS_LINUX
 QString fakeAppearancePortalProgram() { return QStringLiteral(KESTROWAN_FAKE_PORTAL); }
 #endif

@@ -12,6 +12,7 @@ QString sourceDir();
 QString screenshotDir();
 QString demoServiceProgram();
 QString apiCliProgram();
+QString appProgram();
 #ifdef Q_OS_LINUX
 QString fakeAppearancePortalProgram();
 #endif
