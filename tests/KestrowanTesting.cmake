@@ -15,6 +15,14 @@ function(kestrowan_add_test name)
   set(labels ${ARG_LABELS})
   if(ARG_GUI)
     list(APPEND labels gui)
+    # Qt Quick's own raster renderer: under Xvfb the alternative is Mesa's
+    # software OpenGL, which redraws the whole window for every frame and took
+    # twice the processor time for the same tests. The package check starts the
+    # built program on OpenGL.
+    # A window test takes from a quarter of a minute to a minute, the others
+    # seconds: start the long ones first, also in a fresh clone that has no
+    # measured times yet, so that none of them is left running alone at the end.
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT QT_QUICK_BACKEND=software COST 30)
   endif()
   if(labels)
     set_tests_properties(${name} PROPERTIES LABELS "${labels}")

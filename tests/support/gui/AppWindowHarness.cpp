@@ -272,8 +272,11 @@ bool AppWindowHarness::setZoom(int percent)
         QMetaObject::invokeMethod(state, "zoomIn");
     for (int step = 0; step < 10 && state->property("zoom").toInt() > percent; ++step)
         QMetaObject::invokeMethod(state, "zoomOut");
-    // The snack bar that tells the new zoom goes after two seconds; screenshots
-    // should show the screen, not the notice.
+    // Screenshots should show the screen, not the notice that tells the new zoom:
+    // close it rather than wait the two seconds it stays.
+    const auto notices = m_window->contentItem()->findChildren<QObject *>(QStringLiteral("snackBar"));
+    for (QObject *notice : notices)
+        QMetaObject::invokeMethod(notice, "close");
     const bool noticeGone = QTest::qWaitFor([this] { return !findVisible(QStringLiteral("snackBarText")); }, 5000);
     settle(300);
     return noticeGone && state->property("zoom").toInt() == percent;
