@@ -1,9 +1,9 @@
 # kestrowan_add_test(NAME SOURCES ... [LIBRARIES ...] [GUI] [LABELS ...])
 #
-# A Qt Test executable registered with CTest. GUI tests run in a real window:
-# ./test runs the whole suite under xvfb-run inside a private D-Bus session, so a
-# test only says that it needs a display (label "gui"). Every test knows where
-# the source tree is, and where screenshots go (TestPaths.h).
+# A Qt Test executable registered with CTest. GUI tests (label "gui") run in a
+# real window, each on an X display of its own (tests/support/own-display);
+# ./test runs the whole suite under xvfb-run inside a private D-Bus session. Every
+# test knows where the source tree is, and where screenshots go (TestPaths.h).
 function(kestrowan_add_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBRARIES;LABELS" ${ARGN})
   qt_add_executable(${name} ${ARG_SOURCES})
@@ -11,7 +11,13 @@ function(kestrowan_add_test name)
   # Qt Test compiles the build folder into every test's main; a fixed value keeps
   # the object the same in every clone (the tests find their files through TestPaths).
   set_target_properties(${name} PROPERTIES QT_TESTCASE_BUILDDIR ".")
-  add_test(NAME ${name} COMMAND ${name})
+  if(ARG_GUI)
+    # Each window test on a display of its own: side by side on one display,
+    # their windows took each other's keyboard focus.
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/own-display $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   set(labels ${ARG_LABELS})
   if(ARG_GUI)
     list(APPEND labels gui)

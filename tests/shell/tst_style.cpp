@@ -131,9 +131,11 @@ private slots:
         QQuickItem *root = app.overlay(controlsQml);
         QQuickItem *combo = app.find(QStringLiteral("combo"), root);
         app.click(combo);
-        AppWindowHarness::settle(300);
         QObject *popup = combo->property("popup").value<QObject *>();
-        QVERIFY(popup && popup->property("opened").toBool());
+        QVERIFY(popup);
+        // Its outline is compared to the exact ink: wait out the fade-in.
+        QTRY_VERIFY(popup->property("opened").toBool() && popup->property("opacity").toReal() == 1.0);
+        AppWindowHarness::settle(50);
         auto *list = popup->property("contentItem").value<QQuickItem *>();
         QVERIFY(list);
         QQuickItem *current = nullptr;
