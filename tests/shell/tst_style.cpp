@@ -150,8 +150,12 @@ private slots:
         // Its ground stays paper (at most a light ink tint while highlighted).
         const QColor ground = app.pixel(current, QPointF(current->width() - 8, current->height() / 2));
         QVERIFY2(qAbs(ground.lightness() - paper.lightness()) < 40, qPrintable(ground.name()));
-        // The list's outline, just outside the rows.
-        QCOMPARE(app.pixel(list, QPointF(list->width() / 2, -5)), ink);
+        // The list's outline, just outside the rows. Qt Quick's raster renderer
+        // covers the rounded outline's straight edge to within one level.
+        const QColor outline = app.pixel(list, QPointF(list->width() / 2, -5));
+        QVERIFY2(qAbs(outline.red() - ink.red()) <= 1 && qAbs(outline.green() - ink.green()) <= 1
+                     && qAbs(outline.blue() - ink.blue()) <= 1,
+                 qPrintable(outline.name()));
         app.screenshot(QStringLiteral("style-combo-popup-") + QString::fromLatin1(QTest::currentDataTag()));
     }
 
