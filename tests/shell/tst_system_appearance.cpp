@@ -91,11 +91,32 @@ void roundTripToPortal()
     QCoreApplication::processEvents();
 }
 
+// Holds a subscription to the portal's announcements for the whole run, so that
+// the session bus connection watches the portal's name throughout. Without it,
+// each test's first subscription looked the name's owner up afresh, and under
+// load the previous fake's late "name gone" was applied after that look-up:
+// QtDBus then took the name to have no owner and dropped the new fake's
+// announcements.
+class PortalNameWatch : public QObject {
+    Q_OBJECT
+public:
+    bool start()
+    {
+        return QDBusConnection::sessionBus().connect(
+            QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
+            QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"), this,
+            SLOT(settingChanged()));
+    }
+public slots:
+    void settingChanged() {}
+};
+
 } // namespace
 
 class SystemAppearanceTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void takesThePortalPreferenceAtStart_data();
@@ -108,12 +129,20 @@ private slots:
     void systemModeFollowsTheDesktop();
 
 private:
+    PortalNameWatch m_portalNameWatch;
+
     std::unique_ptr<FakePortal> startPortal(const QStringList &options)
     {
         auto portal = std::make_unique<FakePortal>(options);
         return portal->ready() ? std::move(portal) : nullptr;
     }
 };
+
+void SystemAppearanceTest::initTestCase()
+{
+    if (!qEnvironmentVariableIsEmpty("KESTROWAN_TEST_KEYRING"))
+        QVERIFY(m_portalNameWatch.start());
+}
 
 void SystemAppearanceTest::init()
 {
