@@ -10,6 +10,8 @@ import Kestrowan
 // given to the document's paragraphs whenever the text is set.
 TextEdit {
     id: field
+    // Never markup: the text comes from the service.
+    textFormat: TextEdit.PlainText
 
     // The text as it came; what a copy without a selection takes.
     property string plainText
@@ -29,7 +31,6 @@ TextEdit {
     }
 
     text: TextLines.cut(plainText, font, width, maximumLineCount)
-    textFormat: TextEdit.PlainText
     onTextChanged: TextLines.fixLineHeight(textDocument, lineHeight)
     onLineHeightChanged: TextLines.fixLineHeight(textDocument, lineHeight)
     readOnly: true
