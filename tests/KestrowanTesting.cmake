@@ -11,24 +11,21 @@ function(kestrowan_add_test name)
   # Qt Test compiles the build folder into every test's main; a fixed value keeps
   # the object the same in every clone (the tests find their files through TestPaths).
   set_target_properties(${name} PROPERTIES QT_TESTCASE_BUILDDIR ".")
-  if(ARG_GUI)
-    # Each window test on a display of its own: side by side on one display,
-    # their windows took each other's keyboard focus.
-    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/own-display $<TARGET_FILE:${name}>)
-  else()
-    add_test(NAME ${name} COMMAND ${name})
-  endif()
   set(labels ${ARG_LABELS})
   if(ARG_GUI)
     list(APPEND labels gui)
+    # Each window test on a display of its own: side by side on one display,
+    # their windows took each other's keyboard focus.
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/own-display $<TARGET_FILE:${name}>)
     # Qt Quick's own raster renderer: under Xvfb the alternative is Mesa's
     # software OpenGL, which redraws the whole window for every frame and took
     # twice the processor time for the same tests. The package check starts the
-    # built program on OpenGL.
-    # A window test takes from a quarter of a minute to a minute, the others
-    # seconds: start the long ones first, also in a fresh clone that has no
-    # measured times yet, so that none of them is left running alone at the end.
+    # built program on OpenGL. A window test takes from a quarter of a minute to
+    # a minute, the others seconds: the cost starts the long ones first, also in
+    # a fresh clone that has no measured times yet.
     set_tests_properties(${name} PROPERTIES ENVIRONMENT QT_QUICK_BACKEND=software COST 30)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
   endif()
   if(labels)
     set_tests_properties(${name} PROPERTIES LABELS "${labels}")
