@@ -5,11 +5,15 @@
 // fault on first touch of every 4 KiB page, and on the virtual machines we run
 // on that is about 12 µs a page: some 100 ms for a 32 MB buffer, more than
 // the work done in it. Where the kernel supports it, such buffers are asked to
-// be backed with 2 MiB pages, which takes one fault per 2 MiB.
+// be backed with 2 MiB pages, which takes one fault per 2 MiB. Where the
+// whole of a buffer is about to be filled, PageWarmer has the kernel back its
+// pages on another core meanwhile.
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <type_traits>
 
 #if defined(__linux__)
@@ -55,5 +59,30 @@ LargeBuffer<T> allocateLarge(std::size_t count)
         adviseHugePages(memory, bytes);
     return LargeBuffer<T>(static_cast<T *>(memory));
 }
+
+// Makes the pages of a fresh buffer present on a thread of its own while the
+// caller fills the buffer: on the virtual machines we run on, the kernel's
+// work of backing fresh memory costs more than the parsing that fills it, and
+// this way most of it is done on another core. The contents are not touched:
+// each page is made present as a first write would make it (Linux 5.14 and
+// later; elsewhere, or where no thread can be had, nothing happens and the
+// caller's writes fault the pages in as before). Pages are warmed in steps of
+// 2 MiB, from the start or from the end of the range; destruction stops the
+// warming after the current step and waits for it. The range may be freed
+// while it is warmed (a list that outgrows it): making pages present changes
+// no contents, and the kernel skips whatever is no longer mapped.
+class PageWarmer {
+public:
+    enum class From { Start, End };
+
+    PageWarmer(void *data, std::size_t bytes, From from);
+    ~PageWarmer();
+    PageWarmer(const PageWarmer &) = delete;
+    PageWarmer &operator=(const PageWarmer &) = delete;
+
+private:
+    std::atomic<bool> _stop{false};
+    std::thread _thread;
+};
 
 } // namespace kestrowan

@@ -81,6 +81,12 @@ ActivitySummary readFit(std::string_view name, std::span<const std::byte> bytes)
     // record a second with position and power are the usual case.
     reserveFor(collector.points, bytes.size() / 20);
     reserveFor(collector.powers, bytes.size() / 20);
+    // Their pages are made present while the decoder fills them, for as many
+    // records as a file of 32-byte records holds: most files hold more, so
+    // little of what is warmed stays unused.
+    const std::size_t warmed = bytes.size() / 32;
+    const PageWarmer warmPoints(collector.points.data(), warmed * sizeof(TrackPoint), PageWarmer::From::Start);
+    const PageWarmer warmPowers(collector.powers.data(), warmed * sizeof(double), PageWarmer::From::Start);
     decodeFit(bytes, collector);
     if (collector.timestamps.count() == 0 && collector.points.empty() && collector.powers.empty())
         throw FormatError("В FIT нет записей активности.");

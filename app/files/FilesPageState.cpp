@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -75,6 +76,10 @@ ActivitySummary readActivityFile(const QString &path, const QString &name)
     const LargeBuffer<char> bytes = allocateLarge<char>(room);
     if (!bytes)
         throw std::bad_alloc();
+    // The file's pages are made present from its end while it is read from
+    // its start.
+    const auto expected = static_cast<std::size_t>(std::clamp<qint64>(file.size(), 0, static_cast<qint64>(room)));
+    const PageWarmer warmBytes(bytes.get(), expected, PageWarmer::From::End);
     std::size_t filled = 0;
     while (filled < room) {
         const qint64 got = file.read(bytes.get() + filled, static_cast<qint64>(room - filled));
