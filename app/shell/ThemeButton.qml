@@ -18,87 +18,104 @@ ToolButton {
     ToolTip.visible: hovered
     ToolTip.text: "Оформление"
     Accessible.name: "Оформление"
-    onClicked: menu.open()
+    onClicked: {
+        menuLoader.active = true
+        const menu = menuLoader.item as Menu
+        menu.open()
+    }
 
-    Menu {
-        id: menu
-        objectName: "themeMenu"
-        y: button.height
+    // The menu is made the first time it is asked for: nothing of it is on the
+    // first frame, and its six items cost the start-up their creation.
+    Loader {
+        id: menuLoader
+        active: false
+        sourceComponent: menuComponent
+    }
 
-        // One mode at a time: choosing the current one again leaves it marked.
-        ButtonGroup { id: modes; exclusive: true }
+    Component {
+        id: menuComponent
 
-        Repeater {
-            model: [
-                { text: "Как в системе", mode: KestrowanAppState.ThemeMode.System },
-                { text: "Светлая тема", mode: KestrowanAppState.ThemeMode.Light },
-                { text: "Тёмная тема", mode: KestrowanAppState.ThemeMode.Dark }
-            ]
-            delegate: MenuItem {
-                id: item
-                required property var modelData
-                objectName: "themeMode" + modelData.mode
-                text: modelData.text
-                checkable: true
-                checked: button.themeMode === modelData.mode
-                ButtonGroup.group: modes
-                Accessible.role: Accessible.RadioButton
-                onTriggered: button.themeModeChosen(modelData.mode)
+        Menu {
+            id: menu
+            objectName: "themeMenu"
+            parent: button
+            y: button.height
 
-                // A radio mark rather than a check box: the modes exclude each other.
-                indicator: Rectangle {
-                    objectName: "themeModeMark"
-                    x: item.leftPadding
-                    y: item.topPadding + (item.availableHeight - height) / 2
-                    width: Theme.px(20)
-                    height: Theme.px(20)
-                    radius: Theme.px(10)
-                    color: "transparent"
-                    border.width: Theme.px(2)
-                    border.color: Theme.ink
-                    Rectangle {
-                        anchors.centerIn: parent
-                        width: Theme.px(10)
-                        height: Theme.px(10)
-                        radius: Theme.px(5)
-                        color: Theme.accent
-                        visible: item.checked
+            // One mode at a time: choosing the current one again leaves it marked.
+            ButtonGroup { id: modes; exclusive: true }
+
+            Repeater {
+                model: [
+                    { text: "Как в системе", mode: KestrowanAppState.ThemeMode.System },
+                    { text: "Светлая тема", mode: KestrowanAppState.ThemeMode.Light },
+                    { text: "Тёмная тема", mode: KestrowanAppState.ThemeMode.Dark }
+                ]
+                delegate: MenuItem {
+                    id: item
+                    required property var modelData
+                    objectName: "themeMode" + modelData.mode
+                    text: modelData.text
+                    checkable: true
+                    checked: button.themeMode === modelData.mode
+                    ButtonGroup.group: modes
+                    Accessible.role: Accessible.RadioButton
+                    onTriggered: button.themeModeChosen(modelData.mode)
+
+                    // A radio mark rather than a check box: the modes exclude each other.
+                    indicator: Rectangle {
+                        objectName: "themeModeMark"
+                        x: item.leftPadding
+                        y: item.topPadding + (item.availableHeight - height) / 2
+                        width: Theme.px(20)
+                        height: Theme.px(20)
+                        radius: Theme.px(10)
+                        color: "transparent"
+                        border.width: Theme.px(2)
+                        border.color: Theme.ink
+                        Rectangle {
+                            anchors.centerIn: parent
+                            width: Theme.px(10)
+                            height: Theme.px(10)
+                            radius: Theme.px(5)
+                            color: Theme.accent
+                            visible: item.checked
+                        }
                     }
                 }
             }
-        }
 
-        MenuSeparator {}
+            MenuSeparator {}
 
-        // The same steps as Ctrl+=, Ctrl+- and Ctrl+0, with the shortcut beside each.
-        Repeater {
-            model: [
-                { text: "Увеличить", shortcut: "Ctrl+=", step: 1, name: "zoomIn" },
-                { text: "Уменьшить", shortcut: "Ctrl+-", step: -1, name: "zoomOut" },
-                { text: "Масштаб 100 %", shortcut: "Ctrl+0", step: 0, name: "zoomReset" }
-            ]
-            delegate: MenuItem {
-                id: zoomItem
-                required property var modelData
-                objectName: modelData.name
-                text: modelData.text
-                Accessible.name: modelData.text + ", " + modelData.shortcut
-                onTriggered: button.zoomChosen(modelData.step)
-                contentItem: Row {
-                    spacing: Theme.px(24)
-                    Label {
-                        anchors.verticalCenter: parent.verticalCenter
-                        textFormat: Text.PlainText
-                        text: zoomItem.text
-                        font: zoomItem.font
-                        color: Theme.ink
-                    }
-                    Label {
-                        textFormat: Text.PlainText
-                        text: zoomItem.modelData.shortcut
-                        font.pixelSize: Theme.px(14)
-                        color: Theme.ink
-                        anchors.verticalCenter: parent.verticalCenter
+            // The same steps as Ctrl+=, Ctrl+- and Ctrl+0, with the shortcut beside each.
+            Repeater {
+                model: [
+                    { text: "Увеличить", shortcut: "Ctrl+=", step: 1, name: "zoomIn" },
+                    { text: "Уменьшить", shortcut: "Ctrl+-", step: -1, name: "zoomOut" },
+                    { text: "Масштаб 100 %", shortcut: "Ctrl+0", step: 0, name: "zoomReset" }
+                ]
+                delegate: MenuItem {
+                    id: zoomItem
+                    required property var modelData
+                    objectName: modelData.name
+                    text: modelData.text
+                    Accessible.name: modelData.text + ", " + modelData.shortcut
+                    onTriggered: button.zoomChosen(modelData.step)
+                    contentItem: Row {
+                        spacing: Theme.px(24)
+                        Label {
+                            anchors.verticalCenter: parent.verticalCenter
+                            textFormat: Text.PlainText
+                            text: zoomItem.text
+                            font: zoomItem.font
+                            color: Theme.ink
+                        }
+                        Label {
+                            textFormat: Text.PlainText
+                            text: zoomItem.modelData.shortcut
+                            font.pixelSize: Theme.px(14)
+                            color: Theme.ink
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
                     }
                 }
             }
