@@ -8,13 +8,11 @@ namespace kestrowan {
 PageWarmer::PageWarmer([[maybe_unused]] void *data, [[maybe_unused]] std::size_t bytes, [[maybe_unused]] From from)
 {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    constexpr std::uintptr_t page = 4096;
     constexpr std::uintptr_t step = 2 * 1024 * 1024;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(page - 1);
-    if (end <= begin)
+    const WholePages pages = wholePages(data, bytes);
+    if (pages.end <= pages.begin)
         return;
-    auto warm = [this, begin, end, from] {
+    auto warm = [this, begin = pages.begin, end = pages.end, from] {
         // Steps on 2 MiB boundaries, so that each one is a single large page
         // where the range is backed with them.
         auto warmStep = [](std::uintptr_t at, std::uintptr_t until) {

@@ -22,14 +22,26 @@
 
 namespace kestrowan {
 
+// The whole 4 KiB pages within `bytes` from `data`, as addresses; empty
+// (begin >= end) when there is none.
+struct WholePages {
+    std::uintptr_t begin;
+    std::uintptr_t end;
+};
+
+inline WholePages wholePages(const void *data, std::size_t bytes)
+{
+    constexpr std::uintptr_t page = 4096;
+    return {(reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1),
+            (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(page - 1)};
+}
+
 // Asks for the whole 4 KiB pages within `bytes` from `data` to be backed with
 // 2 MiB pages. Only advice: where it cannot be followed, nothing changes.
 inline void adviseHugePages([[maybe_unused]] const void *data, [[maybe_unused]] std::size_t bytes)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t page = 4096;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(page - 1);
+    const auto [begin, end] = wholePages(data, bytes);
     if (end > begin)
         madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
 #endif
