@@ -29,14 +29,8 @@ ToolButton {
     Loader {
         id: menuLoader
         active: false
-        sourceComponent: menuComponent
-    }
 
-    Component {
-        id: menuComponent
-
-        Menu {
-            id: menu
+        sourceComponent: Menu {
             objectName: "themeMenu"
             parent: button
             y: button.height
