@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "DesktopUrlOpener.h"
 #include "DialogFilePicker.h"
+#include "FontConfigWarmUp.h"
 #include "KeychainSecureStorage.h"
 #include "PlatformServices.h"
 
@@ -34,6 +35,10 @@ int main(int argc, char *argv[])
         break;
     }
 
+    // Loads the system's font configuration while the application object is
+    // made, ready before the QML asks for its first font.
+    kestrowan::FontConfigWarmUp fontConfig;
+
     // A widgets application: the open-file dialog is the desktop's own. It
     // gets the program name only: the arguments are ours, and a file named
     // like one of Qt's own options must not be taken as one.
@@ -46,6 +51,7 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(true);
 
     QQmlApplicationEngine engine;
+    fontConfig.wait();
     QQuickWindow *window = kestrowan::startApp(engine);
     if (!window)
         return 1;

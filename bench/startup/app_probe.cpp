@@ -4,6 +4,7 @@
 #include "DesktopUrlOpener.h"
 #include "DialogFilePicker.h"
 #include "FirstFrame.h"
+#include "FontConfigWarmUp.h"
 #include "KeychainSecureStorage.h"
 #include "PlatformServices.h"
 
@@ -32,11 +33,13 @@ QQuickItem *findShown(QQuickItem *item, const QString &name)
 int main(int argc, char *argv[])
 {
     kestrowan::bench::mainEntered = kestrowan::bench::monotonicNs();
+    kestrowan::FontConfigWarmUp fontConfig;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrowan"));
     QApplication::setApplicationDisplayName(QStringLiteral("КЕСТРОВАН"));
 
     QQmlApplicationEngine engine;
+    fontConfig.wait();
     QQuickWindow *window = kestrowan::startApp(engine);
     kestrowan::bench::qmlLoaded = kestrowan::bench::monotonicNs();
     if (!window)

@@ -1,12 +1,14 @@
-// The executable's command line and its open-file dialog.
+// The executable's command line, its open-file dialog and its font set-up.
 
 #include "CommandLine.h"
 #include "DialogFilePicker.h"
+#include "FontConfigWarmUp.h"
 #include "TestPaths.h"
 
 #include <QApplication>
 #include <QCoroTask>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QProcess>
 #include <QQuickWindow>
 #include <QTest>
@@ -24,6 +26,7 @@ private slots:
     void programAnswersItsOptions_data();
     void programAnswersItsOptions();
     void fileDialogIsModalToTheWindow();
+    void fontConfigWarmUpEndsItsThread();
 };
 
 void HostTest::commandLine_data()
@@ -123,6 +126,17 @@ void HostTest::fileDialogIsModalToTheWindow()
     QVERIFY(dialog->nameFilters().constFirst().startsWith(u"Тренировка FIT / GPX (*.fit *.gpx)"_s));
     dialog->reject();
     QCOMPARE(QCoro::waitFor(std::move(picking)), std::optional<QString>());
+}
+
+// The warm-up's thread is joined however it ends (a std::thread left joinable
+// would end the process), and the toolkit still finds the system's fonts.
+void HostTest::fontConfigWarmUpEndsItsThread()
+{
+    { FontConfigWarmUp leftAlone; }
+    FontConfigWarmUp waitedFor;
+    waitedFor.wait();
+    waitedFor.wait();
+    QVERIFY2(QFontDatabase::families().contains(u"DejaVu Sans"_s), qPrintable(QFontDatabase::families().join(u", "_s)));
 }
 
 QTEST_MAIN(HostTest)
