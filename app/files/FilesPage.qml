@@ -287,6 +287,76 @@ Item {
                         failure: powerChart.failure
                     }
                 }
+
+                // The ride's own figures, computed while the file was read.
+                SectionCaption {
+                    visible: pageState.rideTiles.length > 0
+                    Layout.topMargin: Theme.px(8)
+                    text: "ЦИФРЫ ПОЕЗДКИ"
+                }
+                Flow {
+                    objectName: "rideFigures"
+                    visible: pageState.rideTiles.length > 0
+                    Layout.fillWidth: true
+                    spacing: Theme.px(24)
+
+                    Repeater {
+                        model: pageState.rideTiles
+                        FigureTile {
+                            required property var modelData
+                            required property int index
+                            objectName: "rideFigure_" + index
+                            caption: modelData.caption
+                            value: modelData.value
+                            note: modelData.note
+                        }
+                    }
+                }
+
+                SectionCaption {
+                    visible: pageState.legRows.length > 0
+                    Layout.topMargin: Theme.px(8)
+                    text: "ЭТАПЫ"
+                }
+                RideRows {
+                    objectName: "legRows"
+                    visible: pageState.legRows.length > 0
+                    Layout.fillWidth: true
+                    model: pageState.legRows
+                    list: "leg"
+                    pageState: pageState
+                    namePrefix: "legRow_"
+                }
+
+                SectionCaption {
+                    visible: pageState.lapRows.length > 0
+                    Layout.topMargin: Theme.px(8)
+                    text: "КРУГИ"
+                }
+                RideRows {
+                    objectName: "lapRows"
+                    visible: pageState.lapRows.length > 0
+                    Layout.fillWidth: true
+                    model: pageState.lapRows
+                    list: "lap"
+                    pageState: pageState
+                    namePrefix: "lapRow_"
+                }
+
+                SectionCaption {
+                    visible: pageState.effortRows.length > 0
+                    Layout.topMargin: Theme.px(8)
+                    text: "ЛУЧШАЯ СРЕДНЯЯ МОЩНОСТЬ"
+                }
+                RideRows {
+                    objectName: "effortRows"
+                    visible: pageState.effortRows.length > 0
+                    Layout.fillWidth: true
+                    model: pageState.effortRows
+                    list: "effort"
+                    pageState: pageState
+                    namePrefix: "effortRow_"
+                }
             }
         }
     }
