@@ -41,6 +41,7 @@ bool isActivityFileName(const QString &name)
 // What the worker hands back: the summary, or the failure as thrown.
 struct ReadOutcome {
     std::optional<ActivitySummary> summary;
+    std::shared_ptr<const ChannelScales> scales;
     std::exception_ptr failure;
 };
 
@@ -49,6 +50,11 @@ ReadOutcome readOutcome(const QString &path, const QString &name)
     ReadOutcome outcome;
     try {
         outcome.summary = readActivityFile(path, name);
+        // What the channel chart spans takes a pass over every record, so it
+        // is found here too, not in the window.
+        if (outcome.summary->ride && outcome.summary->figures)
+            outcome.scales = std::make_shared<const ChannelScales>(
+                channelScales(*outcome.summary->ride, *outcome.summary->figures));
     } catch (...) {
         outcome.failure = std::current_exception();
     }
@@ -117,17 +123,14 @@ QVariant FilesPageState::track() const
 {
     if (!m_summary)
         return QVariant::fromValue(ActivityTrack{});
-    return QVariant::fromValue(ActivityTrack{m_summary->points, m_summary->powers, m_summary->ride, m_summary->figures});
+    return QVariant::fromValue(
+        ActivityTrack{m_summary->points, m_summary->powers, m_summary->ride, m_summary->figures, m_scales});
 }
 
 bool FilesPageState::showsChannels() const
 {
-    if (!m_summary || !m_summary->ride || !m_summary->figures)
-        return false;
-    const RideRecords &records = m_summary->ride->records;
-    return records.size() > 1
-        && !(records.power.empty() && records.heartRate.empty() && records.cadence.empty() && records.speed.empty()
-             && records.altitude.empty());
+    return m_summary && m_summary->ride && m_summary->ride->records.size() > 1 && m_scales
+        && !m_scales->channels.empty() && m_scales->moving;
 }
 
 std::optional<RecordRange> FilesPageState::markedRange() const
@@ -183,7 +186,7 @@ bool FilesPageState::openFile(const QString &path)
     return true;
 }
 
-void FilesPageState::show(ActivitySummary summary)
+void FilesPageState::show(ActivitySummary summary, std::shared_ptr<const ChannelScales> scales)
 {
     const std::optional<double> average = summary.averagePower();
     m_distanceText = kestrowan::distanceText(summary.distanceKm);
@@ -211,6 +214,7 @@ void FilesPageState::show(ActivitySummary summary)
     m_markedList.clear();
     m_markedIndex = -1;
     m_summary = std::move(summary);
+    m_scales = std::move(scales);
     emit markedChanged();
 }
 
@@ -245,7 +249,7 @@ QCoro::Task<> FilesPageState::read(std::optional<QString> path)
                 co_return;
             if (outcome.failure)
                 std::rethrow_exception(outcome.failure);
-            self->show(std::move(*outcome.summary));
+            self->show(std::move(*outcome.summary), std::move(outcome.scales));
         }
     } catch (const FormatError &error) {
         if (self)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Activity.h"
+#include "ChannelPainter.h"
 #include "RideFigures.h"
 
 #include <QCoroTask>
@@ -27,6 +28,7 @@ public:
     // Every record's channels and the figures computed from them.
     std::shared_ptr<const Ride> ride = nullptr;
     std::shared_ptr<const RideFigures> figures = nullptr;
+    std::shared_ptr<const ChannelScales> scales = nullptr;
 };
 
 // The one local .fit or .gpx file among dropped addresses, or an empty text
@@ -119,12 +121,13 @@ signals:
 
 private:
     QCoro::Task<> read(std::optional<QString> path);
-    void show(ActivitySummary summary);
+    void show(ActivitySummary summary, std::shared_ptr<const ChannelScales> scales);
     std::optional<RecordRange> markedRange() const;
 
     bool m_reading = false;
     QString m_errorText;
     std::optional<ActivitySummary> m_summary;
+    std::shared_ptr<const ChannelScales> m_scales;
     QString m_distanceText;
     QString m_elapsedText;
     QString m_powerText;

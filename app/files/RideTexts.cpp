@@ -90,15 +90,6 @@ QString sentence(QStringList parts)
     return parts.join(separator);
 }
 
-QString channelPart(const std::vector<float> &column, std::size_t record, Unit unit)
-{
-    const std::optional<float> value = channelAt(column, record);
-    if (value)
-        return unit(*value);
-    // The unit alone says which channel has no value here.
-    return missingFigure() + u' ' + unit(0).section(u' ', 1);
-}
-
 } // namespace
 
 QString deviceMark()
@@ -247,20 +238,36 @@ Row legRow(std::size_t index, const RideSession &session)
     return row;
 }
 
+QString channelValueText(Channel channel, double value)
+{
+    switch (channel) {
+    case Channel::Power:
+        return watts(value);
+    case Channel::HeartRate:
+        return beats(value);
+    case Channel::Cadence:
+        return revolutions(value);
+    case Channel::Speed:
+        return speed(value);
+    case Channel::Altitude:
+        break;
+    }
+    return metres(value);
+}
+
 QString channelReading(const RideRecords &records, const RideFigures &figures, std::size_t record)
 {
     QStringList parts;
     if (record < figures.movingAxis.size() && std::isfinite(figures.movingAxis[record]))
         parts.append(durationText(figures.movingAxis[record]));
-    if (record < figures.distanceAxis.size() && std::isfinite(figures.distanceAxis[record]))
-        parts.append(kilometres(figures.distanceAxis[record]));
-    const std::pair<const std::vector<float> *, Unit> channels[] = {
-        {&records.power, watts},  {&records.heartRate, beats}, {&records.cadence, revolutions},
-        {&records.speed, speed},  {&records.altitude, metres},
-    };
-    for (const auto &[column, unit] : channels)
-        if (!column->empty())
-            parts.append(channelPart(*column, record, unit));
+    if (const std::optional<float> distance = channelAt(records.distance, record))
+        parts.append(kilometres(*distance));
+    for (const Channel channel : chartChannels(records)) {
+        if (const std::optional<float> value = channelAt(channelColumn(records, channel), record))
+            parts.append(channelValueText(channel, *value));
+        else // the unit alone says which channel has no value here
+            parts.append(missingFigure() + u' ' + channelValueText(channel, 0).section(u' ', 1));
+    }
     return parts.join(separator);
 }
 

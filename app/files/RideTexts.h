@@ -4,6 +4,7 @@
 // rows of laps, best efforts and legs, and the channel chart's reading at one
 // record. Pure functions of the figures the reading worker computed.
 
+#include "ChannelPainter.h"
 #include "Row.h"
 #include "RideFigures.h"
 
@@ -59,6 +60,10 @@ Row legRow(std::size_t index, const RideSession &session);
 // The sport of a leg as the file names it, in Russian; a name it does not
 // know is shown as it stands, and none as "Этап".
 QString sportText(const std::string &sport);
+
+// A value of a channel with its unit: "245 Вт", "152 уд/мин", "88 об/мин",
+// "31,2 км/ч" (from metres per second), "412 м".
+QString channelValueText(Channel channel, double value);
 
 // The channel chart's reading at one record: time in motion, distance and
 // every channel the file has, in one line ("1:02:15 · 32,4 км · 245 Вт ·

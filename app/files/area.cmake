@@ -7,6 +7,8 @@ list(APPEND KESTROWAN_APP_SOURCES
   files/RoutePainter.cpp files/RoutePainter.h
   files/PowerPainter.cpp files/PowerPainter.h
   files/PowerMarker.cpp files/PowerMarker.h
+  files/ChannelPainter.cpp files/ChannelPainter.h
+  files/ChannelMarker.cpp files/ChannelMarker.h
   files/FilesPageState.cpp files/FilesPageState.h
   files/ActivityDrawings.cpp files/ActivityDrawings.h
 )

@@ -323,7 +323,7 @@ void RideTextsTest::reading()
     }
     RideFigures figures;
     figures.movingAxis = {3734, 3735.5f, 3736};
-    figures.distanceAxis = {none, 32410, 32415};
+    records.distance = {none, 32410, 32415};
     QCOMPARE(channelReading(records, figures, static_cast<std::size_t>(record)), text);
 }
 
