@@ -40,8 +40,9 @@ std::size_t stepNear(double x, double width, std::size_t steps)
 std::optional<std::size_t> pointNear(const RideRecords &records, std::size_t record)
 {
     const std::vector<std::int32_t> &points = records.point;
+    // No column: every record is the point of its own number.
     if (points.empty())
-        return std::nullopt;
+        return records.size() > 0 ? std::optional(std::min(record, records.size() - 1)) : std::nullopt;
     record = std::min(record, points.size() - 1);
     for (std::size_t i = record + 1; i-- > 0;)
         if (points[i] >= 0)
@@ -55,6 +56,12 @@ std::optional<std::size_t> pointNear(const RideRecords &records, std::size_t rec
 std::optional<std::pair<std::size_t, std::size_t>> stretchPoints(const RideRecords &records, RecordRange range)
 {
     const std::vector<std::int32_t> &points = records.point;
+    if (points.empty()) {
+        const std::size_t end = std::min(range.end, records.size());
+        if (range.first >= end)
+            return std::nullopt;
+        return std::pair(range.first, end);
+    }
     const std::size_t end = std::min(range.end, points.size());
     std::size_t first = range.first;
     while (first < end && points[first] < 0)

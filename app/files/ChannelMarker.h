@@ -39,7 +39,8 @@ std::optional<std::size_t> recordAtStep(std::span<const float> axis, const AxisS
 std::size_t stepNear(double x, double width, std::size_t steps);
 
 // The track point of a record, or of the nearest record before it that has
-// one, or after it; nothing for a track without points.
+// one, or after it; nothing for a track without points. Without a column of
+// points every record is the point of its own number.
 std::optional<std::size_t> pointNear(const RideRecords &records, std::size_t record);
 
 // The track points of a stretch of records, [first, end) in ActivitySummary::points;

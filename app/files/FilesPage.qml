@@ -343,10 +343,11 @@ Item {
                     Layout.topMargin: Theme.px(8)
                     text: "ВСЕ КАНАЛЫ"
                 }
+                // Short labels: the switch must fit the smallest window at 200 %.
                 SegmentedButton {
                     objectName: "channelAxis"
                     visible: pageState.showsChannels
-                    segments: [{ value: 0, label: "ПО ВРЕМЕНИ В ДВИЖЕНИИ" }, { value: 1, label: "ПО ДИСТАНЦИИ" }]
+                    segments: [{ value: 0, label: "ВРЕМЯ" }, { value: 1, label: "ДИСТАНЦИЯ" }]
                     selectedValue: channelChart.axis
                     onSelected: value => channelChart.axis = value
                 }

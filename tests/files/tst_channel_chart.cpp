@@ -333,6 +333,7 @@ void ChannelChartTest::pointsOfRecords_data()
     QTest::newRow("none before: the point after") << some << 0 << 0 << 0 << 2;
     QTest::newRow("a stretch without points") << std::vector<std::int32_t>{0, -1, -1, -1} << 1 << 0 << -1 << -1;
     QTest::newRow("a ride without points") << std::vector<std::int32_t>{-1, -1, -1} << 0 << -1 << -1 << -1;
+    QTest::newRow("no column: every record its own point") << std::vector<std::int32_t>{} << 4 << 4 << 4 << 6;
 }
 
 void ChannelChartTest::pointsOfRecords()
@@ -344,6 +345,7 @@ void ChannelChartTest::pointsOfRecords()
     QFETCH(int, end);
     RideRecords records;
     records.point = points;
+    records.seconds.resize(6);
     const std::optional<std::size_t> found = pointNear(records, static_cast<std::size_t>(record));
     QCOMPARE(found ? int(*found) : -1, near);
     const auto stretch =
