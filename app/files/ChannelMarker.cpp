@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -84,6 +85,7 @@ void ChannelMarker::setTrack(const QVariant &track)
     m_scales = value.scales;
     m_projection.reset();
     m_step = 0;
+    refresh();
     emit trackChanged();
     emit changed();
 }
@@ -94,6 +96,7 @@ void ChannelMarker::setAxis(int axis)
     if (which == m_axis)
         return;
     m_axis = which;
+    refresh();
     emit changed();
 }
 
@@ -102,6 +105,7 @@ void ChannelMarker::setSize(QSizeF size)
     if (size == m_size)
         return;
     m_size = size;
+    refresh();
     emit changed();
 }
 
@@ -136,11 +140,13 @@ std::span<const float> ChannelMarker::axisValues() const
     return axisColumn(*m_ride, *m_figures, m_axis);
 }
 
-std::optional<std::size_t> ChannelMarker::record() const
+void ChannelMarker::refresh()
 {
-    if (!m_scales || !m_scales->axis(m_axis) || !m_ride)
-        return std::nullopt;
-    return recordAtStep(axisValues(), *m_scales->axis(m_axis), m_step, channelSteps(m_ride->records.size()));
+    m_record = m_scales && m_scales->axis(m_axis) && m_ride
+        ? recordAtStep(axisValues(), *m_scales->axis(m_axis), m_step, channelSteps(m_ride->records.size()))
+        : std::nullopt;
+    m_dots = placeDots();
+    m_reading = m_record ? channelReading(m_ride->records, *m_figures, *m_record) : QString();
 }
 
 qreal ChannelMarker::xOf(std::size_t record) const
@@ -153,14 +159,14 @@ qreal ChannelMarker::xOf(std::size_t record) const
 
 qreal ChannelMarker::x() const
 {
-    const std::optional<std::size_t> at = record();
+    const std::optional<std::size_t> at = m_record;
     return at ? xOf(*at) : 0;
 }
 
-QVariantList ChannelMarker::dots() const
+QList<qreal> ChannelMarker::placeDots() const
 {
-    QVariantList dots;
-    const std::optional<std::size_t> at = record();
+    QList<qreal> dots;
+    const std::optional<std::size_t> at = m_record;
     if (!at)
         return dots;
     const std::span<const float> axis = axisValues();
@@ -170,25 +176,20 @@ QVariantList ChannelMarker::dots() const
         const std::optional<float> value = channelAt(channelColumn(m_ride->records, m_scales->channels[index]), *at);
         const std::optional<ValueSpan> &span = m_scales->values[index];
         if (!value || !span) {
-            dots.append(QVariantMap{{u"y"_s, 0.0}, {u"shown"_s, false}});
+            dots.append(std::numeric_limits<qreal>::quiet_NaN());
             continue;
         }
         const QPointF point =
             bandPoint(axis[*at], *value, *m_scales->axis(m_axis), *span, bandLineRect(band, count, m_size));
-        dots.append(QVariantMap{{u"y"_s, point.y()}, {u"shown"_s, true}});
+        dots.append(point.y());
     }
     return dots;
 }
 
-QString ChannelMarker::reading() const
-{
-    const std::optional<std::size_t> at = record();
-    return at ? channelReading(m_ride->records, *m_figures, *at) : QString();
-}
 
 bool ChannelMarker::hasRouteDot() const
 {
-    const std::optional<std::size_t> at = record();
+    const std::optional<std::size_t> at = m_record;
     return at && m_points && m_points->size() > 1 && pointNear(m_ride->records, *at)
         && *pointNear(m_ride->records, *at) < m_points->size();
 }
@@ -201,7 +202,7 @@ QPointF ChannelMarker::routeDot() const
         m_projection = routeProjection(*m_points, m_routeSize);
         m_projectionSize = m_routeSize;
     }
-    const std::size_t point = *pointNear(m_ride->records, *record());
+    const std::size_t point = *pointNear(m_ride->records, *m_record);
     return m_projection ? m_projection->map((*m_points)[point]) : QPointF();
 }
 
@@ -247,6 +248,7 @@ void ChannelMarker::moveTo(std::size_t step)
     if (step == m_step)
         return;
     m_step = step;
+    refresh();
     emit changed();
 }
 

@@ -65,8 +65,10 @@ class ChannelMarker : public QObject {
     Q_PROPERTY(qreal bandHeight READ bandHeight CONSTANT)
     Q_PROPERTY(int step READ step NOTIFY changed)
     Q_PROPERTY(qreal x READ x NOTIFY changed)
-    // Per band: {y, shown}: where the band's line is at the marker.
-    Q_PROPERTY(QVariantList dots READ dots NOTIFY changed)
+    // Per band: how far down the band's line is at the marker; NaN where the
+    // band has no value there. (Plain numbers: the dots read them at every
+    // step, and objects would give the script engine garbage to collect.)
+    Q_PROPERTY(QList<qreal> dots READ dots NOTIFY changed)
     Q_PROPERTY(QString reading READ reading NOTIFY changed)
     Q_PROPERTY(bool hasRouteDot READ hasRouteDot NOTIFY changed)
     Q_PROPERTY(QPointF routeDot READ routeDot NOTIFY changed)
@@ -94,8 +96,8 @@ public:
     static qreal bandHeight() { return channelBandHeight; }
     int step() const { return static_cast<int>(m_step); }
     qreal x() const;
-    QVariantList dots() const;
-    QString reading() const;
+    const QList<qreal> &dots() const { return m_dots; }
+    const QString &reading() const { return m_reading; }
     bool hasRouteDot() const;
     QPointF routeDot() const;
     bool hasStretch() const;
@@ -114,7 +116,9 @@ signals:
 
 private:
     std::span<const float> axisValues() const;
-    std::optional<std::size_t> record() const;
+    // Finds the record at the marker and what it reads there, once per move.
+    void refresh();
+    QList<qreal> placeDots() const;
     // Where a record lies across the chart.
     qreal xOf(std::size_t record) const;
     void moveTo(std::size_t step);
@@ -130,6 +134,9 @@ private:
     int m_stretchFirst = -1;
     int m_stretchEnd = -1;
     std::size_t m_step = 0;
+    std::optional<std::size_t> m_record;
+    QList<qreal> m_dots;
+    QString m_reading;
     // The sketch's projection, made when the dot is first asked for at a size.
     mutable std::optional<RouteProjection> m_projection;
     mutable QSizeF m_projectionSize;

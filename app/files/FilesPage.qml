@@ -351,18 +351,27 @@ Item {
                     selectedValue: channelChart.axis
                     onSelected: value => channelChart.axis = value
                 }
-                // What every channel reads where the marker stands.
-                Label {
-                    objectName: "channelReading"
+                // What every channel reads where the marker stands. Held in an
+                // item of its own, whose height alone the page's layout sees:
+                // a new text at every step of the marker would lay the whole
+                // page out again.
+                Item {
                     visible: pageState.showsChannels
                     Layout.fillWidth: true
-                    text: channelMarker.reading
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font.pixelSize: Theme.px(15)
-                    font.weight: Font.DemiBold
-                    color: Theme.ink
-                    Accessible.ignored: true
+                    implicitHeight: channelReading.implicitHeight
+
+                    Label {
+                        id: channelReading
+                        objectName: "channelReading"
+                        width: parent.width
+                        text: channelMarker.reading
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font.pixelSize: Theme.px(15)
+                        font.weight: Font.DemiBold
+                        color: Theme.ink
+                        Accessible.ignored: true
+                    }
                 }
                 // Tab, then Left and Right, Home and End, Page Up and Page Down,
                 // or the pointer, move a marker along the ride; the line above
@@ -429,11 +438,11 @@ Item {
                             model: channelMarker.bandCount
                             Rectangle {
                                 required property int index
-                                readonly property var dot: channelMarker.dots[index]
+                                readonly property real dot: index < channelMarker.dots.length ? channelMarker.dots[index] : NaN
                                 objectName: "channelMarkerDot_" + index
-                                visible: dot !== undefined && dot.shown
+                                visible: !isNaN(dot)
                                 x: channelMarker.x * Theme.zoom - width / 2
-                                y: (dot !== undefined ? dot.y : 0) * Theme.zoom - height / 2
+                                y: (isNaN(dot) ? 0 : dot) * Theme.zoom - height / 2
                                 width: Theme.px(8)
                                 height: Theme.px(8)
                                 radius: width / 2
