@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <cstddef>
+
 // The bounds on what a reply may be. A reply is outside input: a broken or
 // hostile server must not be able to grow this process without limit or to
 // make it recurse itself to death. A reply past a bound gets the
@@ -23,5 +25,11 @@ inline constexpr qint64 maxBodyBytes = 8 * 1024 * 1024;
 // hundred thousand deep overflows the stack long after it was parsed. With this
 // bound every later walk over a reply value is at most this deep.
 inline constexpr int maxNesting = 256;
+
+// The most keys one object may have. The widest objects the service sends (a
+// race with its fields, a result with its cells) have a few dozen; 10,000 leaves
+// room for an object keyed by identifiers. An object is searched key by key, so
+// this also bounds what one lookup of a key may cost.
+inline constexpr std::size_t maxObjectKeys = 10'000;
 
 } // namespace kestrowan::replyLimits

@@ -440,6 +440,38 @@ private slots:
         QCOMPARE(server.connectionCount(), 0);
     }
 
+    void restoredValueThatIsNoSessionIsDeleted_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("a header after a line break") << validId + QStringLiteral("\r\nX-Injected: yes");
+        QTest::newRow("a final line break") << validId + u'\n';
+        QTest::newRow("10 MiB") << QString(10 * 1024 * 1024, u'a');
+        QTest::newRow("upper-case digits") << validId.toUpper();
+        QTest::newRow("63 digits") << validId.left(63);
+        QTest::newRow("a letter past f") << validId.left(63) + u'g';
+        QTest::newRow("not ASCII") << validId.left(63) + u'ё';
+        QTest::newRow("empty") << QString();
+    }
+
+    void restoredValueThatIsNoSessionIsDeleted()
+    {
+        QFETCH(QString, stored);
+        ScriptedServer server;
+        server.enqueue(Reply::json(200, "{}"));
+        MemorySecureStorage storage;
+        storage.entries.insert(sessionKey, stored);
+        auto api = clientOf(server.url(), storage);
+        QVERIFY(settle(api->restore()).value);
+        QVERIFY(!api->hasSession());
+        QCOMPARE(storage.operations, (QStringList{"read " + sessionKey, "remove " + sessionKey}));
+        QVERIFY(storage.entries.isEmpty());
+
+        QVERIFY(settle(api->get(QStringLiteral("/api/account/me"), {}, true)).value);
+        const auto &request = server.requests().first();
+        QVERIFY(!request.hasHeader("Cookie"));
+        QVERIFY(!request.hasHeader("X-Injected"));
+    }
+
     void unauthorizedAuthenticatedRequestForgetsTheSession()
     {
         ScriptedServer server;
