@@ -265,6 +265,9 @@ void KestrowanApi::close()
     const auto replies = m_http->findChildren<QNetworkReply *>();
     for (QNetworkReply *reply : replies)
         reply->abort();
+    // A thread held in a flood of headers takes no abort, and the exit would wait for it.
+    if (!replies.isEmpty())
+        cutConnections(m_baseUri);
     m_http->clearConnectionCache();
 }
 
