@@ -121,6 +121,8 @@ private:
         Open &open = m_open.back();
         if (open.value->is_array()) {
             auto &list = open.value->get_ref<Json::array_t &>();
+            if (list.size() >= replyLimits::maxListItems)
+                return nullptr;
             list.push_back(std::move(value));
             return &list.back();
         }

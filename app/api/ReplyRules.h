@@ -35,7 +35,7 @@ QByteArray requestBody(const Json &body);
 // charset; a value that is not an object gives an empty object. Linear in the
 // body. Throws ApiException(unexpectedReply) on malformed UTF-8, malformed JSON,
 // an empty body, or a body past the bounds of replyLimits (nesting, keys of one
-// object); ApiException(connectionFailed) once `cancelled` is set.
+// object, elements of one list); ApiException(connectionFailed) once `cancelled` is set.
 Json decodeReplyBody(const QByteArray &body, const std::atomic<bool> *cancelled = nullptr);
 
 // True when a 2xx reply object refuses the action ("ok" is the boolean false).

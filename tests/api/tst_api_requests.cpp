@@ -333,8 +333,10 @@ private slots:
         QVERIFY(outcome.finished);
         if (accepted) {
             QVERIFY(outcome.value);
-            QCOMPARE(kestrowan::text(kestrowan::field(*outcome.value, "t")).size(),
-                     kestrowan::replyLimits::maxBodyBytes - 8);
+            // The whole of the body arrived (a text item would get only a part of it).
+            const Json &t = kestrowan::field(*outcome.value, "t");
+            QVERIFY(t.is_string());
+            QCOMPARE(qint64(t.get_ref<const std::string &>().size()), kestrowan::replyLimits::maxBodyBytes - 8);
             return;
         }
         const auto failure = outcome.errorAs<ApiException>();

@@ -142,7 +142,7 @@ private slots:
             << nested("{\"t\":\"\\\\\",\"l\":", "[", 300, "", "]", "}") << QByteArray();
     }
 
-    void wideObjects_data()
+    void wideValues_data()
     {
         using kestrowan::replyLimits::maxObjectKeys;
         QTest::addColumn<QByteArray>("body");
@@ -164,9 +164,17 @@ private slots:
         const QByteArray atTheBound = wideObject(maxObjectKeys);
         const QByteArray several = "{\"a\":" + atTheBound + ",\"b\":[" + atTheBound + "," + atTheBound + "]}";
         QTest::newRow("several objects at the bound") << several << several;
+
+        using kestrowan::replyLimits::maxListItems;
+        const QByteArray list = "[" + QByteArrayList(maxListItems, "{}").join(',') + "]";
+        QTest::newRow("a list at the bound") << "{\"events\":" + list + "}" << "{\"events\":" + list + "}";
+        QTest::newRow("a list one over")
+            << "{\"events\":[" + QByteArrayList(maxListItems + 1, "{}").join(',') + "]}" << QByteArray();
+        QTest::newRow("an inner list one over")
+            << "{\"a\":[[" + QByteArrayList(maxListItems + 1, "0").join(',') + "]]}" << QByteArray();
     }
 
-    void wideObjects() { replyBodies(); }
+    void wideValues() { replyBodies(); }
 
     void replyBodies()
     {
