@@ -46,6 +46,7 @@ int main(int argc, char *argv[])
     QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrowan"));
     QApplication::setApplicationDisplayName(QStringLiteral("КЕСТРОВАН"));
+    QApplication::setApplicationVersion(QStringLiteral(KESTROWAN_VERSION));
     // Matches the installed desktop entry, so that docks show its name and icon.
     QApplication::setDesktopFileName(QStringLiteral("example.kestrowan.Desktop"));
     QApplication::setQuitOnLastWindowClosed(true);

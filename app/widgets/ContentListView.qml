@@ -137,7 +137,7 @@ Item {
             onAccepted: list.load(false)
             focus: visible
             ToolTip.visible: hovered && !activeFocus
-            ToolTip.text: "Поиск (Ctrl+F)"
+            ToolTip.text: WindowActions.hint("Поиск", "search")
 
             AppIcon {
                 anchors { left: parent.left; leftMargin: Theme.px(14); verticalCenter: parent.verticalCenter }
