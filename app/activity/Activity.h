@@ -27,6 +27,9 @@ struct TrackPoint {
 
 using Instant = std::chrono::sys_time<std::chrono::microseconds>;
 
+struct Ride;        // Ride.h
+struct RideFigures; // RideFigures.h
+
 // The result of reading one file. The lists are shared and never changed after
 // the summary is built, so a view can tell a new summary's lists from the ones
 // it already drew by comparing the pointers.
@@ -36,6 +39,10 @@ struct ActivitySummary {
     std::shared_ptr<const std::vector<double>> powers;
     std::optional<std::chrono::microseconds> elapsed;
     std::optional<double> distanceKm;
+    // Every record's channels, the laps, timer events and sessions, and the
+    // figures computed from them; null where the reader yields none.
+    std::shared_ptr<const Ride> ride;
+    std::shared_ptr<const RideFigures> figures;
 
     // Mean of `powers`, summed in list order; absent without samples. Not
     // cached. Samples so large that their sum overflows are averaged as the

@@ -65,6 +65,12 @@ ApplicationWindow {
         id: navigation
         objectName: "navigation"
         anchors.fill: parent
+        // Closing a page puts the screen beneath back in place at once. The
+        // style's slide would move it under the pointer, and a StackView takes
+        // no clicks while it animates: a row clicked just after Back would do
+        // nothing.
+        popEnter: null
+        popExit: null
         initialItem: DesktopShell {
             id: shell
             objectName: "desktopShell"

@@ -10,6 +10,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QQmlProperty>
 #include <QSignalSpy>
 #include <QTest>
@@ -70,6 +71,8 @@ private slots:
     void calendarLoadsAndFiltersReloadFromTheStart();
     void loadMoreAppendsTheNextPage();
     void raceOpensAndBackReturnsUnchanged();
+    void anotherRaceOpensRightAfterBack_data();
+    void anotherRaceOpensRightAfterBack();
     void raceLinksGoToTheBrowser();
     void raceTextsAreSelectedAndCopied();
     void participantsSearch();
@@ -217,6 +220,50 @@ void RacesWindowTest::raceOpensAndBackReturnsUnchanged()
     QCOMPARE(listOf(calendar(app)), list);
     QCOMPARE(list->count(), 30);
     QCOMPARE(rows->property("contentY").toReal(), position);
+}
+
+void RacesWindowTest::anotherRaceOpensRightAfterBack_data()
+{
+    QTest::addColumn<QKeySequence>("back"); // empty: the back button
+    QTest::newRow("back button") << QKeySequence();
+    QTest::newRow("Escape") << QKeySequence(Qt::Key_Escape);
+    QTest::newRow("Alt+Left") << QKeySequence(Qt::AltModifier | Qt::Key_Left);
+}
+
+// Back puts the calendar where it was at once: its rows do not slide under the
+// pointer, and a click on another row straight after opens that row's race.
+void RacesWindowTest::anotherRaceOpensRightAfterBack()
+{
+    QFETCH(QKeySequence, back);
+    AppWindowHarness app(m_service->baseUrl());
+    QTRY_VERIFY(calendar(app));
+    ContentList *list = listOf(calendar(app));
+    QTRY_VERIFY_WITH_TIMEOUT(!list->loading(), loadLimit);
+    QList<int> inSight;
+    for (int i = 0; i < list->count() && inSight.size() < 2; ++i) {
+        if (list->row(i).tappable() && rowInSight(app, calendar(app), i))
+            inSight << i;
+    }
+    QCOMPARE(inSight.size(), 2);
+    QQuickItem *other = rowInSight(app, calendar(app), inSight.at(1));
+    const QPointF place = other->mapToScene(QPointF(0, 0));
+    const QString title = other->property("title").toString();
+
+    app.click(rowInSight(app, calendar(app), inSight.at(0)));
+    QVERIFY(waitForRace(app));
+    if (back.isEmpty())
+        app.click(app.findVisible(u"backButton"_s, app.currentPage()));
+    else
+        app.press(back);
+    QCOMPARE(app.depth(), 1);
+    other = rowInSight(app, calendar(app), inSight.at(1));
+    QVERIFY(other);
+    QCOMPARE(other->mapToScene(QPointF(0, 0)), place);
+
+    app.click(other);
+    QCOMPARE(app.depth(), 2);
+    QVERIFY(waitForRace(app));
+    QCOMPARE(app.find(u"pageTitleText"_s, app.currentPage())->property("text").toString(), title.toUpper());
 }
 
 void RacesWindowTest::raceLinksGoToTheBrowser()
