@@ -86,6 +86,14 @@ QString shortcutText(const WindowAction &action)
     return action.keys.isEmpty() ? QString() : action.keys.constFirst().toString(QKeySequence::NativeText);
 }
 
+QString shortcutsText(const WindowAction &action)
+{
+    QStringList texts;
+    for (const QKeySequence &keys : action.keys)
+        texts << keys.toString(QKeySequence::NativeText);
+    return texts.join(u", "_s);
+}
+
 QStringList WindowActions::sequences(const QString &name) const
 {
     QStringList texts;
@@ -110,7 +118,8 @@ QString WindowActions::shortcutText(const QString &name) const
 
 QString WindowActions::hint(const QString &words, const QString &name) const
 {
-    const QString keys = shortcutText(name);
+    const WindowAction *action = windowAction(name);
+    const QString keys = action ? shortcutsText(*action) : QString();
     return keys.isEmpty() ? words : u"%1 (%2)"_s.arg(words, keys);
 }
 

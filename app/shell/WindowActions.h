@@ -30,8 +30,10 @@ const QList<WindowAction> &windowActions();
 const WindowAction *windowAction(QStringView name);
 
 // The first shortcut as the desktop writes it ("Ctrl+O" here, "⌘O" on macOS);
-// empty for an action without one.
+// empty for an action without one. Menus name this one.
 QString shortcutText(const WindowAction &action);
+// Every shortcut of the action so written, joined by ", ". Tool tips name these.
+QString shortcutsText(const WindowAction &action);
 
 // The list for QML: the shortcuts and texts of the actions by name, and the
 // menu bar's items.
@@ -54,7 +56,8 @@ public:
     Q_INVOKABLE QString text(const QString &name) const;
     // shortcutText() of the action.
     Q_INVOKABLE QString shortcutText(const QString &name) const;
-    // A tool tip naming the action's shortcut: "Открыть файл (Ctrl+O)".
+    // A tool tip naming the action's shortcuts: "Открыть файл (Ctrl+O)",
+    // "Назад (Esc, Alt+Left)".
     Q_INVOKABLE QString hint(const QString &words, const QString &name) const;
 
     // The tool tip of a section's entry in the side panel and the bottom bar:

@@ -150,7 +150,7 @@ Item {
             icon.source: Icons.url("refresh")
             enabled: !list.loading
             ToolTip.visible: hovered
-            ToolTip.text: "Обновить список (F5)"
+            ToolTip.text: WindowActions.hint("Обновить список", "refresh")
             Accessible.name: "Обновить список"
             onClicked: list.load(false)
         }

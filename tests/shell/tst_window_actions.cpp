@@ -96,7 +96,10 @@ void WindowActionsTest::keys()
     QCOMPARE(shortcutText(*action), keys.isEmpty() ? QString() : nativeText(keys.constFirst()));
     WindowActions forQml;
     QCOMPARE(forQml.shortcutText(name), shortcutText(*action));
-    QCOMPARE(forQml.hint(u"Слова"_s, name), keys.isEmpty() ? u"Слова"_s : u"Слова ("_s + nativeText(keys.constFirst()) + u')');
+    QStringList all;
+    for (const QKeySequence &sequence : keys)
+        all << nativeText(sequence);
+    QCOMPARE(forQml.hint(u"Слова"_s, name), keys.isEmpty() ? u"Слова"_s : u"Слова ("_s + all.join(u", "_s) + u')');
 }
 
 void WindowActionsTest::noTwoActionsShareAKey()
@@ -121,16 +124,23 @@ void WindowActionsTest::noTwoActionsShareAKey()
 void WindowActionsTest::textsNameTheShortcutsInUse()
 {
     AppWindowHarness app;
+    // Menus name the first key, tool tips all of them.
     const auto firstKeys = [&](const QString &name) {
         const QList<QKeySequence> keys = shortcutKeys(app, name);
         return keys.isEmpty() ? u"(no shortcut_%1)"_s.arg(name) : nativeText(keys.constFirst());
+    };
+    const auto allKeys = [&](const QString &name) {
+        QStringList texts;
+        for (const QKeySequence &keys : shortcutKeys(app, name))
+            texts << nativeText(keys);
+        return texts.isEmpty() ? u"(no shortcut_%1)"_s.arg(name) : texts.join(u", "_s);
     };
 
     for (int section = 0; section < 5; ++section) {
         QQuickItem *entry = app.findVisible(u"sectionEntry%1"_s.arg(section));
         QVERIFY(entry);
-        const QString expected = entry->property("text").toString() + u" ("_s + firstKeys(u"section%1"_s.arg(section))
-                                 + u')' + (section == 3 ? u". Открыть файл ("_s + firstKeys(u"openFile"_s) + u')' : QString());
+        const QString expected = entry->property("text").toString() + u" ("_s + allKeys(u"section%1"_s.arg(section))
+                                 + u')' + (section == 3 ? u". Открыть файл ("_s + allKeys(u"openFile"_s) + u')' : QString());
         QCOMPARE(toolTip(entry), expected);
     }
 
@@ -138,7 +148,10 @@ void WindowActionsTest::textsNameTheShortcutsInUse()
     app.click(app.findVisible(u"sectionEntry2"_s));
     QQuickItem *search = nullptr;
     QTRY_VERIFY((search = app.findVisible(u"searchField"_s)));
-    QCOMPARE(toolTip(search), u"Поиск ("_s + firstKeys(u"search"_s) + u')');
+    QCOMPARE(toolTip(search), u"Поиск ("_s + allKeys(u"search"_s) + u')');
+    QQuickItem *refresh = app.findVisible(u"refreshButton"_s);
+    QVERIFY(refresh);
+    QCOMPARE(toolTip(refresh), u"Обновить список ("_s + allKeys(u"refresh"_s) + u')');
 
     app.click(app.findVisible(u"themeButtonWide"_s));
     AppWindowHarness::settle();
@@ -153,7 +166,7 @@ void WindowActionsTest::textsNameTheShortcutsInUse()
     app.click(app.findVisible(u"sectionEntry3"_s));
     QQuickItem *open = nullptr;
     QTRY_VERIFY((open = app.findVisible(u"openFileButton"_s)));
-    QCOMPARE(toolTip(open), u"Открыть файл ("_s + firstKeys(u"openFile"_s) + u')');
+    QCOMPARE(toolTip(open), u"Открыть файл ("_s + allKeys(u"openFile"_s) + u')');
 
     // The copy menu's key is the one rows and texts take (the standard copy keys).
     // (It opens as it is made, so it is made once the holder is in the window.)
