@@ -35,6 +35,17 @@ QQuickItem *calendar(AppWindowHarness &app)
     return app.findVisible(u"calendarList"_s);
 }
 
+// A list's query as ContentList gives it: [key, value] pairs in order. Made by
+// appending, because a braced QVariantList holding one QVariantList is a list
+// of that one list to g++ but a copy of the inner list to clang.
+QVariantList queryOf(std::initializer_list<std::pair<QString, QString>> pairs)
+{
+    QVariantList query;
+    for (const auto &[key, value] : pairs)
+        query.append(QVariant(QVariantList{key, value}));
+    return query;
+}
+
 // The row of a list whose centre lies inside the list's viewport, so a click
 // lands on it and not on what covers the clipped part.
 QQuickItem *rowInSight(AppWindowHarness &app, QQuickItem *listView, int index)
@@ -115,7 +126,7 @@ void RacesWindowTest::calendarLoadsAndFiltersReloadFromTheStart()
     QTRY_VERIFY_WITH_TIMEOUT(!upcoming->loading(), loadLimit);
     QVERIFY(!upcoming->hasError());
     QCOMPARE(upcoming->count(), 30);
-    QCOMPARE(upcoming->queryVariant(), (QVariantList{QVariantList{u"period"_s, u"upcoming"_s}}));
+    QCOMPARE(upcoming->queryVariant(), queryOf({{u"period"_s, u"upcoming"_s}}));
     QVERIFY(app.findVisible(u"row_0"_s));
     // The calendar has no search: its tool row is the refresh button alone.
     QVERIFY(app.findVisible(u"refreshButton"_s, calendar(app)));
@@ -131,7 +142,7 @@ void RacesWindowTest::calendarLoadsAndFiltersReloadFromTheStart()
     app.click(app.findVisible(u"segment_past"_s));
     QTRY_VERIFY(calendar(app) && listOf(calendar(app)) != upcoming);
     ContentList *past = listOf(calendar(app));
-    QCOMPARE(past->queryVariant(), (QVariantList{QVariantList{u"period"_s, u"past"_s}}));
+    QCOMPARE(past->queryVariant(), queryOf({{u"period"_s, u"past"_s}}));
     QTRY_VERIFY_WITH_TIMEOUT(!past->loading(), loadLimit);
     QCOMPARE(past->count(), 30);
     QVERIFY(past->searchText().isEmpty());
@@ -148,7 +159,7 @@ void RacesWindowTest::calendarLoadsAndFiltersReloadFromTheStart()
     QTRY_VERIFY(listOf(calendar(app)) != past);
     ContentList *road = listOf(calendar(app));
     QCOMPARE(road->queryVariant(),
-             (QVariantList{QVariantList{u"period"_s, u"past"_s}, QVariantList{u"category"_s, u"road"_s}}));
+             queryOf({{u"period"_s, u"past"_s}, {u"category"_s, u"road"_s}}));
     QTRY_VERIFY_WITH_TIMEOUT(!road->loading(), loadLimit);
     QVERIFY(!road->hasError());
     QVERIFY(road->count() > 0);
@@ -156,10 +167,10 @@ void RacesWindowTest::calendarLoadsAndFiltersReloadFromTheStart()
     app.click(app.findVisible(u"segment_upcoming"_s));
     QTRY_VERIFY(listOf(calendar(app)) != road);
     QCOMPARE(listOf(calendar(app))->queryVariant(),
-             (QVariantList{QVariantList{u"period"_s, u"upcoming"_s}, QVariantList{u"category"_s, u"road"_s}}));
+             queryOf({{u"period"_s, u"upcoming"_s}, {u"category"_s, u"road"_s}}));
 
     choose(0);
-    QTRY_COMPARE(listOf(calendar(app))->queryVariant(), (QVariantList{QVariantList{u"period"_s, u"upcoming"_s}}));
+    QTRY_COMPARE(listOf(calendar(app))->queryVariant(), queryOf({{u"period"_s, u"upcoming"_s}}));
     QTRY_VERIFY_WITH_TIMEOUT(!listOf(calendar(app))->loading(), loadLimit);
     QCOMPARE(listOf(calendar(app))->count(), 30);
 }
