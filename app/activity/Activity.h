@@ -27,6 +27,9 @@ struct TrackPoint {
 
 using Instant = std::chrono::sys_time<std::chrono::microseconds>;
 
+struct Ride;        // Ride.h
+struct RideFigures; // RideFigures.h
+
 // The result of reading one file. The lists are shared and never changed after
 // the summary is built, so a view can tell a new summary's lists from the ones
 // it already drew by comparing the pointers.
@@ -36,6 +39,10 @@ struct ActivitySummary {
     std::shared_ptr<const std::vector<double>> powers;
     std::optional<std::chrono::microseconds> elapsed;
     std::optional<double> distanceKm;
+    // Every record's channels, the laps, timer events and sessions, and the
+    // figures computed from them; null where the reader yields none.
+    std::shared_ptr<const Ride> ride;
+    std::shared_ptr<const RideFigures> figures;
 
     // Mean of `powers`, summed in list order; absent without samples. Not
     // cached. Samples so large that their sum overflows are averaged as the
@@ -86,5 +93,18 @@ private:
 
 // Both present, both finite, |latitude| <= 90 and |longitude| <= 180.
 bool validPosition(std::optional<double> latitude, std::optional<double> longitude);
+
+// The largest power sample a reader takes, in watts. The strongest sprinters
+// reach about 2,500 W and FIT's own power field ends at 65,534 W; a text or a
+// developer field can say 1.7e308, which made an average of 309 digits that
+// ran off the power tile and the chart's label. Bounding the samples (rather
+// than formatting such figures to fit) also keeps one absurd sample from
+// making the average of all the real ones absurd; 100,000 W keeps every real
+// reading and every FIT value, and an average of at most six digits.
+inline constexpr double maxPower = 100'000;
+
+// Finite, at least 0 and at most maxPower: a power sample the readers take;
+// any other value is skipped like an unreadable one.
+bool validPower(double watts);
 
 } // namespace kestrowan
