@@ -37,9 +37,12 @@ QtObject {
         return new Promise(resolve => {
             const detail = stack.push(component("DetailPage.qml"),
                                       { title: title, page: page, pageProperties: properties })
+            // After the stack has handed the focus to the screen beneath.
             detail.closed.connect(() => {
-                if (opener && opener.visible)
-                    opener.forceActiveFocus(reason)
+                Qt.callLater(() => {
+                    if (opener && opener.visible)
+                        opener.forceActiveFocus(reason)
+                })
                 resolve()
             })
         })
