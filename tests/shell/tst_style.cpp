@@ -1,6 +1,7 @@
 #include "AppWindowHarness.h"
 #include "TestPaths.h"
 
+#include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QSignalSpy>
 #include <QTest>
@@ -240,10 +241,14 @@ Item {
         // Over one second: at most a frame for each step (and a spare for the
         // first), and it did move.
         QTest::qWait(300);
-        QSignalSpy frames(window, &QQuickWindow::frameSwapped);
         const QImage before = window->grabWindow();
+        QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+        QElapsedTimer clock;
+        clock.start();
         QTest::qWait(1000);
-        QVERIFY2(frames.size() <= 1000 / interval + 2, qPrintable(QString::number(frames.size())));
+        const qint64 elapsed = clock.elapsed(); // a loaded machine may wait longer
+        QVERIFY2(frames.size() <= elapsed / interval + 2,
+                 qPrintable(u"%1 frames in %2 ms"_s.arg(frames.size()).arg(elapsed)));
         QVERIFY2(frames.size() >= 2, qPrintable(QString::number(frames.size())));
         const QImage after = window->grabWindow();
         QVERIFY(before != after);
