@@ -401,8 +401,10 @@ private:
         const auto index = readSlot(d.slots[DescriptionDeveloperIndex], message, d.bigEndian);
         const auto number = readSlot(d.slots[DescriptionFieldNumber], message, d.bigEndian);
         const auto baseType = readSlot(d.slots[DescriptionBaseType], message, d.bigEndian);
-        if (!index || !number || !baseType || *index < 0 || *index > 255 || *number < 0 || *number > 255
-            || *baseType < 0 || *baseType > 255)
+        // Written so that NaN (a float field) fails too: as an index it made
+        // the cast below undefined and the table's slot anywhere.
+        const auto isByte = [](const std::optional<double> &value) { return value && *value >= 0 && *value <= 255; };
+        if (!isByte(index) || !isByte(number) || !isByte(baseType))
             return;
         const auto nativeMessage = readSlot(d.slots[DescriptionNativeMessage], message, d.bigEndian);
         const auto nativeField = readSlot(d.slots[DescriptionNativeField], message, d.bigEndian);

@@ -352,7 +352,7 @@ private:
             }
             if (read.instant) {
                 _track.timestamps.add(*read.instant);
-            } else if (read.number && std::isfinite(*read.number) && *read.number >= 0) {
+            } else if (read.number && validPower(*read.number)) {
                 if (!_powerContainers.empty() && collector.container < _powerContainers.back())
                     _powersOutOfOrder = true;
                 appendTo(_track.powers, *read.number);

@@ -48,7 +48,7 @@ public:
         if (r.timestamp)
             timestamps.add(Instant(std::chrono::milliseconds(
                 static_cast<std::int64_t>(*r.timestamp) * 1000 + fitEpochMilliseconds)));
-        if (r.power && std::isfinite(*r.power) && *r.power >= 0)
+        if (r.power && validPower(*r.power))
             appendTo(powers, *r.power);
         if (r.distance && std::isfinite(*r.distance) && *r.distance >= 0)
             distanceKm = std::max(distanceKm.value_or(0.0), *r.distance / 1000);

@@ -24,13 +24,6 @@ Item {
         objectName: "filesPageState"
     }
 
-    // Ctrl+O opens the file dialog while this screen is on display.
-    Shortcut {
-        sequences: [StandardKey.Open]
-        enabled: page.visible && !pageState.reading
-        onActivated: pageState.choose()
-    }
-
     ScrollView {
         id: scroller
         objectName: "filesScroller"
@@ -61,7 +54,7 @@ Item {
                 text: pageState.reading ? "ЧИТАЕМ ФАЙЛ…" : "ОТКРЫТЬ FIT / GPX"
                 icon.source: Icons.url("folder_open")
                 ToolTip.visible: hovered
-                ToolTip.text: "Открыть файл (Ctrl+O)"
+                ToolTip.text: WindowActions.hint("Открыть файл", "openFile")
                 Accessible.name: text
                 Accessible.role: Accessible.Button
                 onClicked: pageState.choose()
