@@ -75,6 +75,17 @@ std::optional<std::pair<std::size_t, std::size_t>> stretchPoints(const RideRecor
     return std::pair(static_cast<std::size_t>(points[first]), static_cast<std::size_t>(points[last]) + 1);
 }
 
+void ChannelDot::place(qreal y)
+{
+    const bool shown = !std::isnan(y);
+    if (shown == m_shown && (!shown || y == m_y))
+        return;
+    m_shown = shown;
+    if (shown)
+        m_y = y;
+    emit changed();
+}
+
 void ChannelMarker::setTrack(const QVariant &track)
 {
     m_track = track;
@@ -85,8 +96,13 @@ void ChannelMarker::setTrack(const QVariant &track)
     m_scales = value.scales;
     m_projection.reset();
     m_step = 0;
+    qDeleteAll(m_dotItems);
+    m_dotItems.clear();
+    for (int band = 0; band < bandCount(); ++band)
+        m_dotItems.append(new ChannelDot(this));
     refresh();
     emit trackChanged();
+    emit bandsChanged();
     emit changed();
 }
 
@@ -146,6 +162,8 @@ void ChannelMarker::refresh()
         ? recordAtStep(axisValues(), *m_scales->axis(m_axis), m_step, channelSteps(m_ride->records.size()))
         : std::nullopt;
     m_dots = placeDots();
+    for (qsizetype band = 0; band < m_dotItems.size() && band < m_dots.size(); ++band)
+        static_cast<ChannelDot *>(m_dotItems[band])->place(m_dots[band]);
     m_reading = m_record ? channelReading(m_ride->records, *m_figures, *m_record) : QString();
 }
 

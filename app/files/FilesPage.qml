@@ -428,14 +428,14 @@ Item {
                         }
                         // One dot per band, on its line; made once per ride, moved with the marker.
                         Repeater {
-                            model: channelMarker.bandCount
+                            model: channelMarker.dotItems
                             Rectangle {
+                                required property var modelData
                                 required property int index
-                                readonly property real dot: index < channelMarker.dots.length ? channelMarker.dots[index] : NaN
                                 objectName: "channelMarkerDot_" + index
-                                visible: !isNaN(dot)
+                                visible: modelData.shown
                                 x: channelMarker.x * Theme.zoom - width / 2
-                                y: (isNaN(dot) ? 0 : dot) * Theme.zoom - height / 2
+                                y: modelData.y * Theme.zoom - height / 2
                                 width: Theme.px(8)
                                 height: Theme.px(8)
                                 radius: width / 2

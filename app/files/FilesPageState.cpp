@@ -41,7 +41,6 @@ bool isActivityFileName(const QString &name)
 // What the worker hands back: the summary, or the failure as thrown.
 struct ReadOutcome {
     std::optional<ActivitySummary> summary;
-    std::shared_ptr<const ChannelScales> scales;
     std::exception_ptr failure;
 };
 
@@ -50,15 +49,30 @@ ReadOutcome readOutcome(const QString &path, const QString &name)
     ReadOutcome outcome;
     try {
         outcome.summary = readActivityFile(path, name);
-        // What the channel chart spans takes a pass over every record, so it
-        // is found here too, not in the window.
-        if (outcome.summary->ride && outcome.summary->figures)
-            outcome.scales = std::make_shared<const ChannelScales>(
-                channelScales(*outcome.summary->ride, *outcome.summary->figures));
     } catch (...) {
         outcome.failure = std::current_exception();
     }
     return outcome;
+}
+
+// The ride's figures and what the channel chart spans: passes over every
+// record, made on a worker once the summary is on display, so that the
+// sketch and the power chart do not wait for them. Nothing when they could
+// not be made (no memory), and the screen shows the summary without them.
+struct RideOutcome {
+    std::shared_ptr<const RideFigures> figures;
+    std::shared_ptr<const ChannelScales> scales;
+};
+
+RideOutcome rideOutcome(std::shared_ptr<const Ride> ride)
+{
+    try {
+        auto figures = std::make_shared<const RideFigures>(rideFigures(*ride));
+        auto scales = std::make_shared<const ChannelScales>(channelScales(*ride, *figures));
+        return {std::move(figures), std::move(scales)};
+    } catch (...) {
+        return {};
+    }
 }
 
 } // namespace
@@ -186,7 +200,7 @@ bool FilesPageState::openFile(const QString &path)
     return true;
 }
 
-void FilesPageState::show(ActivitySummary summary, std::shared_ptr<const ChannelScales> scales)
+void FilesPageState::show(ActivitySummary summary)
 {
     const std::optional<double> average = summary.averagePower();
     m_distanceText = kestrowan::distanceText(summary.distanceKm);
@@ -198,29 +212,37 @@ void FilesPageState::show(ActivitySummary summary, std::shared_ptr<const Channel
     m_lapRows.clear();
     m_effortRows.clear();
     m_legRows.clear();
-    if (summary.figures) {
-        const RideFigures &figures = *summary.figures;
-        for (const RideTile &tile : kestrowan::rideTiles(figures, summary.distanceKm))
-            m_rideTiles.append(QVariantMap{{u"caption"_s, tile.caption}, {u"value"_s, tile.value}, {u"note"_s, tile.note}});
-        for (std::size_t i = 0; i < figures.laps.size(); ++i)
-            m_lapRows.append(toVariant(lapRow(i, figures.laps[i])));
-        for (const BestEffort &effort : figures.bestEfforts)
-            m_effortRows.append(toVariant(effortRow(effort)));
-        // One session is the ride itself; legs are for a file of several.
-        if (summary.ride && summary.ride->sessions.size() > 1)
-            for (std::size_t i = 0; i < summary.ride->sessions.size(); ++i)
-                m_legRows.append(toVariant(legRow(i, summary.ride->sessions[i])));
-    }
     m_markedList.clear();
     m_markedIndex = -1;
+    m_scales.reset();
     m_summary = std::move(summary);
-    m_scales = std::move(scales);
+    m_rideReading = m_summary->ride != nullptr;
     emit markedChanged();
+}
+
+void FilesPageState::showRide(std::shared_ptr<const RideFigures> figures, std::shared_ptr<const ChannelScales> scales)
+{
+    m_rideReading = false;
+    if (!figures || !scales)
+        return;
+    for (const RideTile &tile : kestrowan::rideTiles(*figures, m_summary->distanceKm))
+        m_rideTiles.append(QVariantMap{{u"caption"_s, tile.caption}, {u"value"_s, tile.value}, {u"note"_s, tile.note}});
+    for (std::size_t i = 0; i < figures->laps.size(); ++i)
+        m_lapRows.append(toVariant(lapRow(i, figures->laps[i])));
+    for (const BestEffort &effort : figures->bestEfforts)
+        m_effortRows.append(toVariant(effortRow(effort)));
+    // One session is the ride itself; legs are for a file of several.
+    if (m_summary->ride->sessions.size() > 1)
+        for (std::size_t i = 0; i < m_summary->ride->sessions.size(); ++i)
+            m_legRows.append(toVariant(legRow(i, m_summary->ride->sessions[i])));
+    m_summary->figures = std::move(figures);
+    m_scales = std::move(scales);
 }
 
 QCoro::Task<> FilesPageState::read(std::optional<QString> path)
 {
     QPointer<FilesPageState> self(this);
+    bool shown = false;
     m_reading = true;
     m_errorText.clear();
     emit changed();
@@ -249,7 +271,8 @@ QCoro::Task<> FilesPageState::read(std::optional<QString> path)
                 co_return;
             if (outcome.failure)
                 std::rethrow_exception(outcome.failure);
-            self->show(std::move(*outcome.summary), std::move(outcome.scales));
+            self->show(std::move(*outcome.summary));
+            shown = true;
         }
     } catch (const FormatError &error) {
         if (self)
@@ -261,6 +284,18 @@ QCoro::Task<> FilesPageState::read(std::optional<QString> path)
     if (!self)
         co_return;
     self->m_reading = false;
+    emit self->changed();
+
+    if (!self || !shown || !self->m_rideReading)
+        co_return;
+    // The ride's figures of the summary now on display; a newer file read
+    // meanwhile makes them stale.
+    const std::shared_ptr<const Ride> ride = self->m_summary->ride;
+    QFuture<RideOutcome> more = QtConcurrent::run(rideOutcome, ride);
+    RideOutcome figures = co_await more;
+    if (!self || !self->m_summary || self->m_summary->ride != ride)
+        co_return;
+    self->showRide(std::move(figures.figures), std::move(figures.scales));
     emit self->changed();
 }
 

@@ -378,6 +378,11 @@ void ChannelChartTest::markerReadsAndPlacesItsDots()
     const double expectedY = bandPoint(180, heartRate, *ride.scales->moving, *ride.scales->values[1],
                                        bandLineRect(1, 3, size)).y();
     QCOMPARE(dots[1], expectedY);
+    // The same for QML, in objects made once per ride.
+    QCOMPARE(marker.dotItems().size(), 3);
+    auto *heartDot = qobject_cast<ChannelDot *>(marker.dotItems()[1]);
+    QVERIFY(heartDot && heartDot->shown());
+    QCOMPARE(heartDot->y(), expectedY);
     QVERIFY(!std::isnan(dots[0]));
     // Record 180 has a position: the dot on the sketch is that point's place.
     QVERIFY(marker.hasRouteDot());
@@ -386,7 +391,9 @@ void ChannelChartTest::markerReadsAndPlacesItsDots()
     // Every seventh record has no power: no dot on that band there.
     marker.pointAt(3 / 1800.0 * 500);
     QVERIFY(std::isnan(marker.dots()[0]));
+    QVERIFY(!qobject_cast<ChannelDot *>(marker.dotItems()[0])->shown());
     QVERIFY(!std::isnan(marker.dots()[1]));
+    QCOMPARE(marker.dotItems()[1], heartDot);
 
     // A modifier leaves the key to the window; the pointer picks the nearest step.
     QVERIFY(!marker.press(Qt::Key_Right, Qt::ControlModifier));
