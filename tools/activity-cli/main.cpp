@@ -8,6 +8,7 @@
 
 #include "FormatError.h"
 #include "ParseActivity.h"
+#include "RideFigures.h"
 
 #include <nlohmann/json.hpp>
 
@@ -63,6 +64,78 @@ ordered_json pointJson(const std::vector<kestrowan::TrackPoint> &points, bool fi
     return ordered_json::array({p.latitude, p.longitude, p.segment});
 }
 
+ordered_json number(std::optional<double> value)
+{
+    return value ? ordered_json(*value) : ordered_json(nullptr);
+}
+
+ordered_json avgMax(const std::optional<kestrowan::AvgMax> &value)
+{
+    if (!value)
+        return nullptr;
+    return ordered_json{{"avg", value->avg}, {"max", value->max}};
+}
+
+ordered_json deviceJson(const kestrowan::DeviceTotals &d)
+{
+    return ordered_json{
+        {"timerSeconds", number(d.timerSeconds)},     {"elapsedSeconds", number(d.elapsedSeconds)},
+        {"movingSeconds", number(d.movingSeconds)},   {"distanceMeters", number(d.distanceMeters)},
+        {"ascentMeters", number(d.ascentMeters)},     {"descentMeters", number(d.descentMeters)},
+        {"calories", number(d.calories)},             {"avgPower", number(d.avgPower)},
+        {"maxPower", number(d.maxPower)},             {"normalizedPower", number(d.normalizedPower)},
+        {"avgHeartRate", number(d.avgHeartRate)},     {"maxHeartRate", number(d.maxHeartRate)},
+        {"avgCadence", number(d.avgCadence)},         {"maxCadence", number(d.maxCadence)},
+        {"avgSpeed", number(d.avgSpeed)},             {"maxSpeed", number(d.maxSpeed)},
+        {"avgTemperature", number(d.avgTemperature)}, {"minTemperature", number(d.minTemperature)},
+        {"maxTemperature", number(d.maxTemperature)}, {"workJoules", number(d.workJoules)},
+    };
+}
+
+// The figures after the summary's own keys, which stay as they were.
+void addFigures(ordered_json &line, const kestrowan::Ride &ride, const kestrowan::RideFigures &f)
+{
+    line["movingSeconds"] = number(f.movingSeconds);
+    line["ascentMeters"] = number(f.ascentMeters);
+    line["descentMeters"] = number(f.descentMeters);
+    line["maxPower"] = number(f.maxPower);
+    line["weightedPower"] = number(f.weightedPower);
+    line["workKilojoules"] = number(f.workKilojoules);
+    line["averagePowerMoving"] = number(f.avgPowerMoving);
+    line["heartRate"] = avgMax(f.heartRate);
+    line["cadence"] = avgMax(f.cadence);
+    line["speed"] = avgMax(f.speed);
+    line["temperature"] = f.temperature ? ordered_json{{"avg", f.temperature->avg},
+                                                       {"min", f.temperature->min},
+                                                       {"max", f.temperature->max}}
+                                        : ordered_json(nullptr);
+    ordered_json efforts = ordered_json::array();
+    for (const kestrowan::BestEffort &e : f.bestEfforts)
+        efforts.push_back({{"seconds", e.seconds}, {"watts", e.watts}, {"startSeconds", e.startSeconds}});
+    line["bestEfforts"] = efforts;
+    ordered_json laps = ordered_json::array();
+    for (const kestrowan::LapFigures &lap : f.laps)
+        laps.push_back({{"startSeconds", lap.startSeconds},
+                        {"timerSeconds", number(lap.timerSeconds)},
+                        {"distanceMeters", number(lap.distanceMeters)},
+                        {"avgPower", number(lap.avgPower)},
+                        {"maxPower", number(lap.maxPower)},
+                        {"avgHeartRate", number(lap.avgHeartRate)},
+                        {"avgCadence", number(lap.avgCadence)},
+                        {"ascentMeters", number(lap.ascentMeters)}});
+    line["laps"] = laps;
+    line["device"] = f.device ? deviceJson(*f.device) : ordered_json(nullptr);
+    if (ride.sessions.size() > 1) {
+        ordered_json sessions = ordered_json::array();
+        for (const kestrowan::RideSession &session : ride.sessions) {
+            ordered_json one = deviceJson(session.device);
+            one["sport"] = session.sport;
+            sessions.push_back(one);
+        }
+        line["sessions"] = sessions;
+    }
+}
+
 ordered_json summaryJson(const std::string &name, const ActivitySummary &s)
 {
     ordered_json line;
@@ -77,6 +150,8 @@ ordered_json summaryJson(const std::string &name, const ActivitySummary &s)
     line["averagePower"] = average ? ordered_json(*average) : ordered_json(nullptr);
     line["firstPoint"] = pointJson(*s.points, true);
     line["lastPoint"] = pointJson(*s.points, false);
+    if (s.ride && s.figures)
+        addFigures(line, *s.ride, *s.figures);
     return line;
 }
 
@@ -94,7 +169,8 @@ ordered_json failureJson(const std::string &name, const std::string &message, bo
 ordered_json readOnce(const std::string &name, const std::string &bytes, bool &ok)
 {
     try {
-        const ActivitySummary summary = kestrowan::parseActivity(name, bytes);
+        ActivitySummary summary = kestrowan::parseActivity(name, bytes);
+        kestrowan::addFigures(summary);
         ok = true;
         return summaryJson(name, summary);
     } catch (const kestrowan::FormatError &e) {
