@@ -14,55 +14,61 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 bool known(double value) { return !std::isnan(value); }
 
-// The seconds the timer ran up to an instant, by the timer events in time
-// order. Before its first event the timer runs if that event stops it.
-class TimerClock {
+// What the timer events say of each stretch of time: running from a start
+// to the stop that follows it, standing from a stop to the start that
+// follows it (from the last of several stops), and nothing elsewhere: before
+// the first event (multisport files that time only their last leg), and
+// after a stop or a start that nothing follows (devices write a stop and then
+// another at the end, and some leave out starts: a stop, records, a stop).
+class TimerStretches {
 public:
-    explicit TimerClock(std::vector<TimerEvent> events)
+    explicit TimerStretches(std::vector<TimerEvent> events) : _empty(events.empty())
     {
         std::stable_sort(events.begin(), events.end(),
                          [](const TimerEvent &a, const TimerEvent &b) { return a.seconds < b.seconds; });
-        std::optional<double> since;
-        if (!events.empty() && !events.front().running)
-            since = std::min(0.0, events.front().seconds);
+        std::optional<TimerEvent> open;
         for (const TimerEvent &event : events) {
-            if (event.running && !since) {
-                since = event.seconds;
-            } else if (!event.running && since) {
-                _runs.push_back({*since, event.seconds});
-                since.reset();
-            }
+            if (open && open->running != event.running)
+                _stretches.push_back({open->seconds, event.seconds, open->running});
+            // A start after a start changes nothing; a stop after a stop
+            // moves the stop (the pause is known from the last one).
+            if (!open || open->running != event.running || !event.running)
+                open = event;
         }
-        if (since)
-            _runs.push_back({*since, std::numeric_limits<double>::infinity()});
-        double total = 0.0;
-        for (const Run &run : _runs) {
-            _before.push_back(total);
-            total += run.end - run.start;
-        }
-        _empty = events.empty();
     }
 
     bool empty() const { return _empty; }
 
-    double ranUntil(double seconds) const
+    struct Known {
+        double running = 0.0;
+        double standing = 0.0;
+    };
+
+    // How much of the time from `from` to `to` the timer is known to have
+    // run and to have stood.
+    Known between(double from, double to) const
     {
-        const auto next = std::upper_bound(_runs.begin(), _runs.end(), seconds,
-                                           [](double t, const Run &run) { return t < run.start; });
-        if (next == _runs.begin())
-            return 0.0;
-        const auto k = static_cast<std::size_t>(next - _runs.begin()) - 1;
-        return _before[k] + std::min(seconds, _runs[k].end) - _runs[k].start;
+        Known known;
+        auto at = std::upper_bound(_stretches.begin(), _stretches.end(), from,
+                                   [](double t, const Stretch &s) { return t < s.start; });
+        if (at != _stretches.begin())
+            --at;
+        for (; at != _stretches.end() && at->start < to; ++at) {
+            const double overlap = std::min(to, at->end) - std::max(from, at->start);
+            if (overlap > 0)
+                (at->running ? known.running : known.standing) += overlap;
+        }
+        return known;
     }
 
 private:
-    struct Run {
+    struct Stretch {
         double start;
         double end;
+        bool running;
     };
-    std::vector<Run> _runs;
-    std::vector<double> _before; // seconds run before each run
-    bool _empty = true;
+    std::vector<Stretch> _stretches; // in time order, never overlapping
+    bool _empty;
 };
 
 // Which spans between records are in motion. The span of record i leads to
@@ -80,7 +86,7 @@ Motion motionOf(const Ride &ride)
     Motion motion;
     motion.moving.assign(r.size(), 0);
     motion.axis.reserve(r.size());
-    const TimerClock timer(ride.timerEvents);
+    const TimerStretches timer(ride.timerEvents);
     motion.source = timer.empty() ? MovingSource::Records : MovingSource::Timer;
     std::optional<std::size_t> previous;
     double total = 0.0;
@@ -94,16 +100,20 @@ Motion motionOf(const Ride &ride)
             const std::size_t p = *previous;
             const double dt = t - r.seconds[p];
             double moving = 0.0;
-            if (dt > 0 && dt <= maxSpanSeconds && !timer.empty()) {
-                moving = timer.ranUntil(t) - timer.ranUntil(r.seconds[p]);
-            } else if (dt > 0 && dt <= maxRecordGapSeconds) {
-                bool fastEnough = true;
-                const std::optional<float> from = channelAt(r.distance, p), to = channelAt(r.distance, i);
-                if (from && to)
-                    fastEnough = (*to - *from) / dt >= minMovingSpeed;
-                else if (const std::optional<float> speed = channelAt(r.speed, i))
-                    fastEnough = *speed >= minMovingSpeed;
-                moving = fastEnough ? dt : 0.0;
+            if (dt > 0 && dt <= maxSpanSeconds) {
+                const TimerStretches::Known known = timer.between(r.seconds[p], t);
+                moving = known.running;
+                const double unknown = dt - known.running - known.standing;
+                if (unknown > 0 && dt <= maxRecordGapSeconds) {
+                    bool fastEnough = true;
+                    if (const std::optional<float> speed = channelAt(r.speed, i))
+                        fastEnough = *speed >= minMovingSpeed;
+                    else if (const std::optional<float> from = channelAt(r.distance, p), to = channelAt(r.distance, i);
+                             from && to)
+                        fastEnough = (*to - *from) / dt >= minMovingSpeed;
+                    if (fastEnough)
+                        moving += unknown;
+                }
             }
             motion.moving[i] = moving > dt / 2;
             total += moving;

@@ -64,7 +64,8 @@ struct LapFigures {
     friend bool operator==(const LapFigures &, const LapFigures &) = default;
 };
 
-// Where moving time came from.
+// What moving time was found from: the records alone, or the records and the
+// timer's stops and starts.
 enum class MovingSource { Timer, Records };
 
 struct RideFigures {
@@ -96,18 +97,18 @@ struct RideFigures {
 inline constexpr int bestEffortSeconds[] = {5, 60, 300, 1200, 3600};
 
 // Time in motion, summed over the spans between neighbouring timed records.
-// With timer events, a span counts for the seconds the timer ran in it;
-// without them, it counts whole when it lasts no longer than
-// maxRecordGapSeconds and covers it at minMovingSpeed or faster (by the
-// distance, else by the speed at its end; a span with neither counts). A span
-// longer than maxSpanSeconds, or back in time, never counts: a stray
-// timestamp, not a ride.
-inline constexpr double maxRecordGapSeconds = 10.0;
+// Where the timer events tell (from a start to the stop after it, from a
+// stop to the start after it), a span counts for the time the timer ran.
+// Elsewhere it counts when it lasts no longer than maxRecordGapSeconds and
+// goes at minMovingSpeed or faster (by the speed at its end, else by the
+// distance it covers; a span with neither counts). A span back in time, or
+// longer than maxSpanSeconds (a stray timestamp), never counts.
+inline constexpr double maxRecordGapSeconds = 60.0;
 inline constexpr double minMovingSpeed = 0.5; // m/s
 inline constexpr double maxSpanSeconds = 3600.0;
 
 // Altitude changes smaller than this are taken as noise in ascent and descent.
-inline constexpr double climbHysteresisMeters = 3.0;
+inline constexpr double climbHysteresisMeters = 2.0;
 
 // Ascent and descent of an altitude column (NaN entries skipped): a change
 // counts once it reaches climbHysteresisMeters from the last counted level.

@@ -81,9 +81,9 @@ private slots:
 
         {
             RideSpec s;
-            s.seconds = {0, 1, 2, 3, 20, 21};
+            s.seconds = {0, 1, 2, 3, 64, 65};
             s.distance = steadyDistance(s.seconds);
-            QTest::newRow("a gap over 10 s is left out") << s << std::optional(4.0) << 0;
+            QTest::newRow("a gap over 60 s is left out") << s << std::optional(4.0) << 0;
         }
         {
             RideSpec s;
@@ -99,8 +99,11 @@ private slots:
         }
         {
             RideSpec s;
-            s.seconds = {0, 2, 4};
-            QTest::newRow("time alone: every short span counts") << s << std::optional(4.0) << 0;
+            s.seconds = {0, 2, 4, 64};
+            QTest::newRow("time alone: every short span counts") << s << std::optional(64.0) << 0;
+            s.seconds = {0, 2, 4, 5000};
+            s.timer = {{0, true}, {5000, false}};
+            QTest::newRow("no span over an hour, even with the timer running") << s << std::optional(4.0) << 1;
         }
         {
             RideSpec s;
@@ -114,15 +117,18 @@ private slots:
         {
             RideSpec s;
             s.seconds = everySecond(0, 10);
-            s.speed = constant(s.seconds.size(), 0.0f); // standing: the timer decides
-            s.timer = {{0, true}, {2, false}, {5, true}, {8, false}};
+            s.speed = constant(s.seconds.size(), 0); // standing still: the timer decides
+            s.timer = {{0, true}, {2, false}, {5, true}, {8, false}, {8, false}};
             QTest::newRow("the timer's running time") << s << std::optional(5.0) << 1;
-        }
-        {
-            RideSpec s;
-            s.seconds = everySecond(0, 10);
-            s.timer = {{4, false}, {6, true}};
-            QTest::newRow("a timer stopped first ran from the start") << s << std::optional(8.0) << 1;
+            s.timer = {{0, true}, {2, false}, {3, false}, {5, true}, {6, true}, {10, false}};
+            QTest::newRow("a pause from the last stop before a start") << s << std::optional(7.0) << 1;
+            s.speed = constant(s.seconds.size(), 5);
+            s.speed[8] = 0;
+            s.timer = {{2, false}, {4, true}, {6, false}, {8, false}};
+            // Before the first event and after the stop that no start
+            // follows the records decide: 2 s, then the timer's 2 s (and
+            // 2 s standing), then 4 s of records less the one ending at 8.
+            QTest::newRow("where the timer events do not tell") << s << std::optional(7.0) << 1;
         }
         {
             RideSpec s;
@@ -150,8 +156,8 @@ private slots:
         QTest::addColumn<double>("descent");
 
         QTest::newRow("steady climb") << std::vector<float>{100, 101, 102, 103, 104, 105, 106} << 6.0 << 0.0;
-        QTest::newRow("noise below 3 m counts nothing")
-            << std::vector<float>{100, 102, 99, 101, 98.5f, 100, 102.5f} << 0.0 << 0.0;
+        QTest::newRow("noise below 2 m counts nothing")
+            << std::vector<float>{100, 101.5f, 98.5f, 101, 98.2f, 100, 101.9f} << 0.0 << 0.0;
         QTest::newRow("up, noise, up, down")
             << std::vector<float>{100, 101, 102, 103, 102, 101, 104, 106, 100} << 6.0 << 6.0;
         QTest::newRow("gaps are skipped") << std::vector<float>{100, none, 110, none, 95} << 10.0 << 15.0;
