@@ -1,13 +1,14 @@
-// Fuzzes the FIT path of parseActivity. Each input is read twice: as it is,
-// and with its header and file CRCs made right, so that mutations reach the
-// decoding of definitions and messages instead of stopping at the checksum.
-// Inputs may stand for larger ones (Expand.h).
+// Fuzzes the FIT path of parseActivity. Each input is read as it is and, when
+// its header or file CRCs are wrong, again with them made right, so that
+// mutations reach the decoding of definitions and messages instead of stopping
+// at the checksum. Inputs may stand for larger ones (Expand.h).
 // Any outcome but a crash, a sanitizer report or a leak is fine.
 
 #include "Expand.h"
 #include "FitDecoder.h"
 #include "ParseActivity.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -61,9 +62,11 @@ std::vector<std::uint8_t> withRightCrcs(const std::uint8_t *data, std::size_t si
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const std::vector<std::uint8_t> bytes = kestrowan::fuzzing::expanded(std::span(data, size));
-    parse(std::as_bytes(std::span(bytes)));
+    std::vector<std::uint8_t> storage;
+    const std::span<const std::uint8_t> bytes = kestrowan::fuzzing::expanded(std::span(data, size), storage);
+    parse(std::as_bytes(bytes));
     const std::vector<std::uint8_t> fixed = withRightCrcs(bytes.data(), bytes.size());
-    parse(std::as_bytes(std::span(fixed.data(), fixed.size())));
+    if (!std::equal(fixed.begin(), fixed.end(), bytes.begin()))
+        parse(std::as_bytes(std::span(fixed.data(), fixed.size())));
     return 0;
 }

@@ -12,9 +12,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const std::vector<std::uint8_t> bytes = kestrowan::fuzzing::expanded(std::span(data, size));
+    std::vector<std::uint8_t> storage;
+    const std::span<const std::uint8_t> bytes = kestrowan::fuzzing::expanded(std::span(data, size), storage);
     try {
-        (void)kestrowan::parseActivity("fuzz.gpx", std::as_bytes(std::span(bytes)));
+        (void)kestrowan::parseActivity("fuzz.gpx", std::as_bytes(bytes));
     } catch (const std::exception &) {
         // refusals of every kind are expected
     }

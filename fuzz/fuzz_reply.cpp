@@ -84,7 +84,8 @@ void readEverything(const Json &reply)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const std::vector<std::uint8_t> bytes = kestrowan::fuzzing::expanded(std::span(data, size));
+    std::vector<std::uint8_t> storage;
+    const std::span<const std::uint8_t> bytes = kestrowan::fuzzing::expanded(std::span(data, size), storage);
     const QByteArray body(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
     Json reply;
     try {

@@ -1,3 +1,4 @@
+#include "ActivityFileRequests.h"
 #include "AppEntry.h"
 #include "CommandLine.h"
 #include "DesktopUrlOpener.h"
@@ -7,7 +8,6 @@
 #include "PlatformServices.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
@@ -46,9 +46,16 @@ int main(int argc, char *argv[])
     QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrowan"));
     QApplication::setApplicationDisplayName(QStringLiteral("КЕСТРОВАН"));
+    QApplication::setApplicationVersion(QStringLiteral(KESTROWAN_VERSION));
     // Matches the installed desktop entry, so that docks show its name and icon.
     QApplication::setDesktopFileName(QStringLiteral("example.kestrowan.Desktop"));
     QApplication::setQuitOnLastWindowClosed(true);
+    // From here on, so that a file the desktop hands over at launch waits for
+    // the window rather than being lost.
+    kestrowan::ActivityFileRequests fileRequests;
+    // `kestrowan FILE` opens that activity file on the files screen.
+    if (!command.file.isEmpty())
+        fileRequests.request(command.file);
 
     QQmlApplicationEngine engine;
     fontConfig.wait();
@@ -64,12 +71,7 @@ int main(int argc, char *argv[])
     kestrowan::platform::registerUrlOpener(std::make_unique<kestrowan::DesktopUrlOpener>());
 
     window->show();
-
-    // `kestrowan FILE` opens that activity file on the files screen.
-    if (!command.file.isEmpty()) {
-        const QString path = QFileInfo(command.file).absoluteFilePath();
-        QMetaObject::invokeMethod(window, "openActivityFile", Q_ARG(QVariant, path));
-    }
+    fileRequests.deliverTo(window);
     const int status = QApplication::exec();
     kestrowan::platform::clearServices();
     return status;

@@ -57,4 +57,9 @@ bool validPosition(std::optional<double> latitude, std::optional<double> longitu
         && std::fabs(*latitude) <= 90 && std::fabs(*longitude) <= 180;
 }
 
+bool validPower(double watts)
+{
+    return std::isfinite(watts) && watts >= 0 && watts <= maxPower;
+}
+
 } // namespace kestrowan

@@ -96,4 +96,17 @@ private:
 // Both present, both finite, |latitude| <= 90 and |longitude| <= 180.
 bool validPosition(std::optional<double> latitude, std::optional<double> longitude);
 
+// The largest power sample a reader takes, in watts. The strongest sprinters
+// reach about 2,500 W and FIT's own power field ends at 65,534 W; a text or a
+// developer field can say 1.7e308, which made an average of 309 digits that
+// ran off the power tile and the chart's label. Bounding the samples (rather
+// than formatting such figures to fit) also keeps one absurd sample from
+// making the average of all the real ones absurd; 100,000 W keeps every real
+// reading and every FIT value, and an average of at most six digits.
+inline constexpr double maxPower = 100'000;
+
+// Finite, at least 0 and at most maxPower: a power sample the readers take;
+// any other value is skipped like an unreadable one.
+bool validPower(double watts);
+
 } // namespace kestrowan

@@ -337,7 +337,11 @@ struct Definition {
 // What the file's field descriptions say about each developer field, by
 // developer data index and field number. An entry counts only in the chained
 // file that wrote it: each file has a generation number of its own, so a new
-// file forgets the descriptions without clearing the whole table.
+// file forgets the descriptions without clearing the whole table. The table
+// has a page of 256 fields per developer data index, made when that index is
+// first described: files use one index or a few, and a table of all 65,536
+// fields (512 KiB) made and zeroed for every file that describes one cost
+// more than the decoding of a small file.
 struct DeveloperField {
     std::uint32_t generation = 0;
     std::uint8_t baseType = 0xFF;
@@ -345,7 +349,7 @@ struct DeveloperField {
     double scale = 1.0;
     double offset = 0.0;
 };
-using DeveloperFields = std::array<DeveloperField, 256 * 256>;
+using DeveloperFieldPage = std::array<DeveloperField, 256>;
 
 class Decoder {
 public:
@@ -500,8 +504,8 @@ private:
                 const std::uint8_t number = _data[pos];
                 const std::uint8_t size = _data[pos + 1];
                 const std::uint8_t index = _data[pos + 2];
-                if (d.global == recordMessage && _developerFields) {
-                    const DeveloperField &field = (*_developerFields)[index * 256u + number];
+                if (d.global == recordMessage && _developerFields[index]) {
+                    const DeveloperField &field = (*_developerFields[index])[number];
                     if (field.generation == _generation && field.role != noRole)
                         assign(RecordNativeRoles + field.role,
                                slotFor(d.size, size, field.baseType, field.scale, field.offset));
@@ -616,16 +620,19 @@ private:
         const auto index = readSlot(d.slots[DescriptionDeveloperIndex], message, d.bigEndian);
         const auto number = readSlot(d.slots[DescriptionFieldNumber], message, d.bigEndian);
         const auto baseType = readSlot(d.slots[DescriptionBaseType], message, d.bigEndian);
-        if (!index || !number || !baseType || *index < 0 || *index > 255 || *number < 0 || *number > 255
-            || *baseType < 0 || *baseType > 255)
+        // Written so that NaN (a float field) fails too: as an index it made
+        // the cast below undefined and the table's slot anywhere.
+        const auto isByte = [](const std::optional<double> &value) { return value && *value >= 0 && *value <= 255; };
+        if (!isByte(index) || !isByte(number) || !isByte(baseType))
             return;
         const auto nativeMessage = readSlot(d.slots[DescriptionNativeMessage], message, d.bigEndian);
         const auto nativeField = readSlot(d.slots[DescriptionNativeField], message, d.bigEndian);
         const auto scale = readSlot(d.slots[DescriptionScale], message, d.bigEndian);
         const auto offset = readSlot(d.slots[DescriptionOffset], message, d.bigEndian);
-        if (!_developerFields)
-            _developerFields = std::make_unique<DeveloperFields>();
-        DeveloperField &field = (*_developerFields)[static_cast<unsigned>(*index) * 256u + static_cast<unsigned>(*number)];
+        std::unique_ptr<DeveloperFieldPage> &page = _developerFields[static_cast<unsigned>(*index)];
+        if (!page)
+            page = std::make_unique<DeveloperFieldPage>();
+        DeveloperField &field = (*page)[static_cast<unsigned>(*number)];
         field.generation = _generation;
         field.baseType = static_cast<std::uint8_t>(*baseType);
         field.role = noRole;
@@ -643,7 +650,7 @@ private:
     std::size_t _size;
     FitRecordSink &_sink;
     std::array<Definition, 16> _definitions{};
-    std::unique_ptr<DeveloperFields> _developerFields;
+    std::array<std::unique_ptr<DeveloperFieldPage>, 256> _developerFields; // by developer data index
     std::uint32_t _generation = 0; // of the chained file being read
     std::optional<std::uint32_t> _lastTimestamp; // the reference of compressed timestamps
     std::uint16_t _crc = 0;

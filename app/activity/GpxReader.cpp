@@ -285,7 +285,7 @@ private:
                 _records.setTime(collector.record, *read.instant);
             } else if (read.number && collector.kind != ValueKind::Power) {
                 _records.set(collector.record, channelOf(collector.kind), *read.number);
-            } else if (read.number && std::isfinite(*read.number) && *read.number >= 0) {
+            } else if (read.number && validPower(*read.number)) {
                 _records.set(collector.record, RideRecordsBuilder::Power, *read.number);
                 if (!_powerContainers.empty() && collector.container < _powerContainers.back())
                     _powersOutOfOrder = true;

@@ -84,7 +84,7 @@ public:
             instant = fitInstant(*r.timestamp);
             timestamps.add(*instant);
         }
-        if (r.power && std::isfinite(*r.power) && *r.power >= 0)
+        if (r.power && validPower(*r.power))
             appendTo(powers, *r.power);
         if (r.distance && std::isfinite(*r.distance) && *r.distance >= 0)
             distanceKm = std::max(distanceKm.value_or(0.0), *r.distance / 1000);

@@ -42,7 +42,7 @@ double secondsBetween(Instant start, Instant instant)
 void RideRecordsBuilder::add(std::optional<Instant> time, std::int32_t point, const RecordValues &values)
 {
     // The values first: a column made now gets an entry for every record before this one.
-    put(_records.power, values.power, true);
+    put(_records.power, values.power && validPower(*values.power) ? values.power : std::nullopt, true);
     put(_records.heartRate, values.heartRate, true);
     put(_records.cadence, values.cadence, true);
     put(_records.speed, values.speed, true);
@@ -98,7 +98,7 @@ void RideRecordsBuilder::setTime(std::size_t record, Instant time)
 void RideRecordsBuilder::set(std::size_t record, Channel channel, double value)
 {
     const bool nonNegative = channel != Altitude && channel != Temperature;
-    if (!fitsColumn(value) || (nonNegative && value < 0))
+    if (!fitsColumn(value) || (nonNegative && value < 0) || (channel == Power && !validPower(value)))
         return;
     std::vector<float> &values = column(channel);
     if (values.empty())

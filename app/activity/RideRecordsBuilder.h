@@ -20,8 +20,8 @@
 namespace kestrowan {
 
 // One record's values as read, before they are checked: a power, heart rate,
-// cadence, speed or distance below zero, and any value that is not finite or
-// beyond a float's range, counts as absent.
+// cadence, speed or distance below zero, a power that validPower refuses, and
+// any value that is not finite or beyond a float's range, count as absent.
 struct RecordValues {
     std::optional<double> power;
     std::optional<double> heartRate;

@@ -11,7 +11,17 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <QHostAddress>
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <coroutine>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -238,7 +248,53 @@ private:
     bool m_tooLarge = false;
 };
 
+// Whether the socket `fd` is a TCP connection to `port` (and `address`, unless null).
+bool connectsTo(int fd, quint16 port, const QHostAddress &address)
+{
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISSOCK(status.st_mode))
+        return false;
+    int type = 0;
+    socklen_t typeLength = sizeof type;
+    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeLength) != 0 || type != SOCK_STREAM)
+        return false;
+    sockaddr_storage peer {};
+    socklen_t peerLength = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerLength) != 0)
+        return false;
+    if (peer.ss_family != AF_INET && peer.ss_family != AF_INET6)
+        return false;
+    QHostAddress peerAddress(reinterpret_cast<const sockaddr *>(&peer));
+    const quint16 peerPort = peer.ss_family == AF_INET ? ntohs(reinterpret_cast<const sockaddr_in &>(peer).sin_port)
+                                                       : ntohs(reinterpret_cast<const sockaddr_in6 &>(peer).sin6_port);
+    return peerPort == port && (address.isNull() || address.isEqual(peerAddress, QHostAddress::TolerantConversion));
+}
+
 } // namespace
+
+void cutConnections(const QUrl &origin)
+{
+    const quint16 port = quint16(origin.port(origin.scheme() == u"https" ? 443 : 80));
+    // A host name resolves to addresses we do not know here; the port alone then
+    // picks the connections, and this process talks to no other service.
+    QHostAddress address(origin.host());
+    if (origin.host() == u"localhost")
+        address = QHostAddress(QHostAddress::LocalHost);
+    // The open descriptors of this process, on Linux and macOS alike.
+    DIR *descriptors = opendir("/dev/fd");
+    if (!descriptors)
+        return;
+    while (const dirent *entry = readdir(descriptors)) {
+        char *end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || fd == dirfd(descriptors))
+            continue;
+        // Shut down, not closed: the descriptor stays QNAM's, which closes it.
+        if (connectsTo(int(fd), port, address))
+            shutdown(int(fd), SHUT_RDWR);
+    }
+    closedir(descriptors);
+}
 
 QCoro::Task<HttpReply> exchange(QNetworkAccessManager &http, QNetworkRequest request, QByteArray method,
                                 QByteArray body, Timeouts timeouts)
@@ -271,6 +327,8 @@ QCoro::Task<HttpReply> exchange(QNetworkAccessManager &http, QNetworkRequest req
         throw ApiException(messages::unexpectedReply());
     if (result == ReplyWait::Result::TimedOut) {
         reply->abort();
+        // Should QNAM's thread be held in a flood of header lines, it takes no abort.
+        cutConnections(request.url());
         throw ApiException(messages::timedOut());
     }
     if (result == ReplyWait::Result::Gone)

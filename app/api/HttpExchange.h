@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QNetworkRequest>
+#include <QUrl>
 
 #include <chrono>
 #include <stdexcept>
@@ -31,6 +32,14 @@ class SecureChannelError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// Shuts down every TCP connection of this process to the service at `origin`
+// (its port, and its address when the host is one). QNAM reads a reply's status
+// line and headers in its own thread a byte at a time, without a bound, and does
+// not go back to its event loop while they keep coming: an abort() never reaches
+// it, the connection stays open and the header grows without end. A connection
+// shut down under it reads as closed, and that thread lets it go.
+void cutConnections(const QUrl &origin);
 
 // Sends one request once and waits for it within `timeouts`. Throws
 // ApiException for a time-out, an unreachable server or another failure of the

@@ -1,9 +1,12 @@
 #include "JsonValues.h"
 
+#include "ReplyLimits.h"
+
 #include <QStringList>
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace kestrowan {
 namespace {
@@ -57,38 +60,104 @@ const Json &field(const Json &value, std::string_view key)
     return it == value.end() ? nullValue() : *it;
 }
 
-QString textForm(const Json &value)
+namespace {
+
+// Appends the text form of `value` to `form`, and stops adding once the form is
+// longer than the bound: a list or object is not walked past it, and of a text
+// only a piece a little longer than what is missing is decoded.
+void appendForm(QString &form, const Json &value)
 {
+    const auto full = [&form] { return form.size() > replyLimits::maxTextLength; };
     switch (value.type()) {
     case Json::value_t::null:
-        return QStringLiteral("null");
-    case Json::value_t::string:
-        return QString::fromStdString(value.get_ref<const std::string &>());
+        form += QStringLiteral("null");
+        return;
+    case Json::value_t::string: {
+        const std::string &bytes = value.get_ref<const std::string &>();
+        // A UTF-16 unit takes at most three bytes, so this many bytes give more
+        // units than are missing, with room for a character cut in two at the end.
+        const std::size_t wanted = std::size_t(replyLimits::maxTextLength - form.size() + 2) * 3;
+        form += QString::fromUtf8(bytes.data(), qsizetype(std::min(bytes.size(), wanted)));
+        return;
+    }
     case Json::value_t::boolean:
-        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+        form += value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+        return;
     case Json::value_t::number_integer:
-        return QString::number(value.get<std::int64_t>());
+        form += QString::number(value.get<std::int64_t>());
+        return;
     case Json::value_t::number_unsigned:
-        return QString::number(value.get<std::uint64_t>());
+        form += QString::number(value.get<std::uint64_t>());
+        return;
     case Json::value_t::number_float:
-        return fractionText(value.get<double>());
+        form += fractionText(value.get<double>());
+        return;
     case Json::value_t::array: {
-        QStringList parts;
-        for (const auto &element : value)
-            parts << textForm(element);
-        return u'[' + parts.join(QStringLiteral(", ")) + u']';
+        form += u'[';
+        bool first = true;
+        for (const auto &element : value) {
+            if (full())
+                return;
+            if (!std::exchange(first, false))
+                form += QStringLiteral(", ");
+            appendForm(form, element);
+        }
+        form += u']';
+        return;
     }
     case Json::value_t::object: {
-        QStringList parts;
-        for (const auto &[key, element] : value.items())
-            parts << QString::fromStdString(key) + QStringLiteral(": ") + textForm(element);
-        return u'{' + parts.join(QStringLiteral(", ")) + u'}';
+        form += u'{';
+        bool first = true;
+        for (const auto &[key, element] : value.items()) {
+            if (full())
+                return;
+            if (!std::exchange(first, false))
+                form += QStringLiteral(", ");
+            form += QString::fromStdString(key) + QStringLiteral(": ");
+            appendForm(form, element);
+        }
+        form += u'}';
+        return;
     }
     case Json::value_t::binary:
     case Json::value_t::discarded:
-        break;
+        return;
     }
-    return QString();
+}
+
+} // namespace
+
+QString boundedText(QString text)
+{
+    qsizetype end = -1;
+    if (text.size() > replyLimits::maxTextLength)
+        end = replyLimits::maxTextLength;
+    // A text item breaks lines at these; a pair of CR LF counts once.
+    int lines = 1;
+    for (qsizetype i = 0; i < text.size() && (end < 0 || i < end); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool breaks = c == u'\n' || c == u'\u2028' || c == u'\u2029'
+            || (c == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n'));
+        if (breaks && ++lines > replyLimits::maxTextLines) {
+            end = i;
+            break;
+        }
+    }
+    if (end < 0)
+        return text;
+    // Never half of a surrogate pair.
+    if (end > 0 && text[end - 1].isHighSurrogate())
+        --end;
+    text.truncate(end);
+    text += u'\u2026';
+    return text;
+}
+
+QString textForm(const Json &value)
+{
+    QString form;
+    appendForm(form, value);
+    return boundedText(std::move(form));
 }
 
 QString text(const Json &value, const QString &fallback)

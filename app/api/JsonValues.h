@@ -22,8 +22,14 @@ QString text(const Json &value, const QString &fallback = QStringLiteral("\u2014
 
 // The text form of a value: texts as themselves, integers in decimal, fractions in
 // their shortest round-trip form with a "." (3.0, 1.5), booleans as true/false,
-// lists and objects in document order.
+// lists and objects in document order; bounded as boundedText bounds it. Every
+// text a screen shows from a reply is one of these. Costs at most the bound,
+// however large the value.
 QString textForm(const Json &value);
+
+// `text` as one text item may be given it: at most replyLimits::maxTextLength
+// characters and replyLimits::maxTextLines lines, cut with "…" past either.
+QString boundedText(QString text);
 
 // The value as a new JSON object; an empty object for anything else.
 Json object(const Json &value);

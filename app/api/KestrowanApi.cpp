@@ -3,12 +3,15 @@
 #include "ReplyRules.h"
 #include "ServiceContract.h"
 
+#include <QCoroFuture>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <exception>
 #include <stdexcept>
 
 #ifndef KESTROWAN_API_BASE_URL
@@ -26,6 +29,23 @@ public:
     QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
     bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
 };
+
+// A reply body decoded on a worker: the object, or why there is none.
+struct DecodedBody {
+    Json object;
+    std::exception_ptr failure;
+};
+
+// Runs on a worker thread and lets nothing escape it: a failure goes back to the
+// request with the rest.
+DecodedBody decodeOnWorker(QByteArray body, std::shared_ptr<const std::atomic<bool>> cancelled)
+{
+    try {
+        return {decodeReplyBody(body, cancelled.get()), nullptr};
+    } catch (...) {
+        return {Json(), std::current_exception()};
+    }
+}
 
 } // namespace
 
@@ -157,8 +177,18 @@ QCoro::Task<Json> KestrowanApi::_request(QByteArray method, QString path, bool a
         throw ApiException(messages::connectionFailed());
 
     QPointer<KestrowanApi> self(this);
+    const std::shared_ptr<const std::atomic<bool>> closed = m_closedFlag;
     const HttpReply reply = co_await exchange(*m_http, request, method, payload, m_timeouts);
-    const Json object = decodeReplyBody(reply.body);
+    // Even a body at the cap takes a moment to read; the window goes on meanwhile.
+    // (The future is a named local: g++ 12 destroys a temporary lambda inside a
+    // co_await expression twice.)
+    QFuture<DecodedBody> decoding = QtConcurrent::run(decodeOnWorker, reply.body, closed);
+    DecodedBody decoded = co_await decoding;
+    if (decoded.failure)
+        std::rethrow_exception(decoded.failure);
+    const Json object = std::move(decoded.object);
+    if (!self)
+        throw ApiException(messages::connectionFailed());
 
     if (reply.status >= 200 && reply.status <= 299) {
         if (refusesAction(object))
@@ -209,8 +239,19 @@ QCoro::Task<> KestrowanApi::restore()
 {
     QPointer<KestrowanApi> self(this);
     std::optional<QString> stored = co_await m_store.read();
-    if (self)
-        m_sessionId = std::move(stored);
+    if (!self)
+        co_return;
+    // The stored value goes into the Cookie header of every authenticated
+    // request, so it is held to the rule a captured one passed: anything else
+    // (a line break that would start a header of its own, megabytes, other
+    // characters) is no session, and the entry goes.
+    if (stored && !isSessionId(*stored)) {
+        stored.reset();
+        co_await m_store.remove();
+        if (!self)
+            co_return;
+    }
+    m_sessionId = std::move(stored);
 }
 
 void KestrowanApi::close()
@@ -218,10 +259,15 @@ void KestrowanApi::close()
     if (m_closed)
         return;
     m_closed = true;
+    // A body being decoded stops there.
+    m_closedFlag->store(true);
     // Abort everything in flight at once instead of draining it.
     const auto replies = m_http->findChildren<QNetworkReply *>();
     for (QNetworkReply *reply : replies)
         reply->abort();
+    // A thread held in a flood of headers takes no abort, and the exit would wait for it.
+    if (!replies.isEmpty())
+        cutConnections(m_baseUri);
     m_http->clearConnectionCache();
 }
 

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -62,7 +64,9 @@ public:
     // Signs out at the service, then forgets the session here and in secure storage.
     QCoro::Task<> logout();
 
-    // Takes the session kept in secure storage (or none) as the current one.
+    // Takes the session kept in secure storage (or none) as the current one. A
+    // stored value that is not a session identifier (isSessionId) counts as
+    // none, and the entry is deleted.
     QCoro::Task<> restore();
     // Whether a session is held; says nothing about whether the service accepts it.
     bool hasSession() const { return m_sessionId.has_value(); }
@@ -88,6 +92,8 @@ private:
     std::optional<QString> m_sessionId;
     Timeouts m_timeouts;
     bool m_closed = false;
+    // The same for the workers that decode reply bodies, which may outlive this object.
+    std::shared_ptr<std::atomic<bool>> m_closedFlag = std::make_shared<std::atomic<bool>>(false);
 };
 
 } // namespace kestrowan

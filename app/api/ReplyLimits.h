@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <cstddef>
+
 // The bounds on what a reply may be. A reply is outside input: a broken or
 // hostile server must not be able to grow this process without limit or to
 // make it recurse itself to death. A reply past a bound gets the
@@ -23,5 +25,28 @@ inline constexpr qint64 maxBodyBytes = 8 * 1024 * 1024;
 // hundred thousand deep overflows the stack long after it was parsed. With this
 // bound every later walk over a reply value is at most this deep.
 inline constexpr int maxNesting = 256;
+
+// The most keys one object may have. The widest objects the service sends (a
+// race with its fields, a result with its cells) have a few dozen; 10,000 leaves
+// room for an object keyed by identifiers. An object is searched key by key, so
+// this also bounds what one lookup of a key may cost.
+inline constexpr std::size_t maxObjectKeys = 10'000;
+
+// The most elements one list may have. The longest real lists are a race's
+// protocol (a mass start has a few thousand finishers) and the participants of
+// a race; pages of the catalogues hold 30. Past this, the items alone (a row, a
+// model entry and later a delegate each) would grow a page of a reply at the
+// cap to gigabytes: 7.8 MB of empty objects made the process 2 GB.
+inline constexpr std::size_t maxListItems = 10'000;
+
+// The longest text, in UTF-16 units, and the most lines that one text item is
+// given from a reply (textForm). Qt Quick lays a text out whole, and a long
+// word it cannot break costs it far more than its length: a word of 100,000
+// characters held the window 0.4 s, one of a million 31 s; one of 10,000 lays
+// out within a frame. A real title, name or paragraph is a few hundred
+// characters and a few lines; a race description comes as blocks, each a text
+// of its own.
+inline constexpr qsizetype maxTextLength = 10'000;
+inline constexpr int maxTextLines = 100;
 
 } // namespace kestrowan::replyLimits

@@ -4,6 +4,9 @@
 
 #include <QRegularExpression>
 
+#include <unordered_map>
+#include <vector>
+
 namespace kestrowan {
 
 using namespace Qt::StringLiterals;
@@ -31,40 +34,153 @@ QByteArray requestBody(const Json &body)
     return QByteArray::fromStdString(body.dump());
 }
 
-bool nestingWithin(QByteArrayView json, int limit)
-{
-    int depth = 0;
-    bool inString = false;
-    for (qsizetype i = 0; i < json.size(); ++i) {
-        const char c = json[i];
-        if (inString) {
-            if (c == '\\')
-                ++i; // the escaped character, a quote included
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit)
-                return false;
-        } else if (c == ']' || c == '}') {
-            if (--depth < 0)
-                return false;
-        }
-    }
-    return true;
-}
+namespace {
 
-Json decodeReplyBody(const QByteArray &body)
+// Builds a reply value from nlohmann's events, as its own reader would, with the
+// reply bounds checked as the value grows. An ordered_json object finds a key by
+// walking all of its keys, so adding keys one by one as that reader does costs
+// the square of their number; here a key goes on at the end at once and only a
+// repeated key is looked up, in a hash of the object's keys once it has more than
+// a few. A repeated key keeps its first place and takes the last value, as with
+// nlohmann's reader.
+class ReplyBuilder {
+public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    explicit ReplyBuilder(const std::atomic<bool> *cancelled)
+        : m_cancelled(cancelled)
+    {
+    }
+
+    Json take() { return std::move(m_root); }
+    bool wasCancelled() const { return m_wasCancelled; }
+
+    bool null() { return add(Json(nullptr)); }
+    bool boolean(bool value) { return add(Json(value)); }
+    bool number_integer(number_integer_t value) { return add(Json(value)); }
+    bool number_unsigned(number_unsigned_t value) { return add(Json(value)); }
+    bool number_float(number_float_t value, const string_t &) { return add(Json(value)); }
+    bool string(string_t &value) { return add(Json(std::move(value))); }
+    bool binary(binary_t &) { return false; } // JSON text has none
+    bool start_object(std::size_t) { return open(Json::object()); }
+    bool key(string_t &key)
+    {
+        m_key = std::move(key);
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(Json::array()); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) { return false; }
+
+private:
+    // An object with more keys than this gets its keys hashed; below, walking them is cheaper.
+    static constexpr std::size_t walkedKeys = 16;
+
+    struct Open {
+        Json *value;
+        std::unordered_map<std::string, std::size_t> keys; // key → place, once hashed
+    };
+
+    bool open(Json container)
+    {
+        if (m_open.size() >= std::size_t(replyLimits::maxNesting))
+            return false;
+        Json *placed = place(std::move(container));
+        if (!placed)
+            return false;
+        m_open.push_back(Open{placed, {}});
+        return true;
+    }
+
+    bool close()
+    {
+        m_open.pop_back();
+        return true;
+    }
+
+    bool add(Json value) { return place(std::move(value)) != nullptr; }
+
+    // Puts `value` where the reader is: the root, the next element of the open
+    // list or the value of the open object's key. The values of open containers
+    // stay where they are: only the innermost one grows.
+    Json *place(Json value)
+    {
+        if ((++m_events & 0xfff) == 0 && m_cancelled && m_cancelled->load(std::memory_order_relaxed)) {
+            m_wasCancelled = true;
+            return nullptr;
+        }
+        if (m_open.empty()) {
+            m_root = std::move(value);
+            return &m_root;
+        }
+        Open &open = m_open.back();
+        if (open.value->is_array()) {
+            auto &list = open.value->get_ref<Json::array_t &>();
+            if (list.size() >= replyLimits::maxListItems)
+                return nullptr;
+            list.push_back(std::move(value));
+            return &list.back();
+        }
+        auto &object = open.value->get_ref<Json::object_t &>();
+        if (Json *existing = find(open, object)) {
+            *existing = std::move(value);
+            return existing;
+        }
+        if (object.size() >= replyLimits::maxObjectKeys)
+            return nullptr;
+        if (!open.keys.empty() || object.size() == walkedKeys) {
+            if (open.keys.empty()) {
+                for (std::size_t i = 0; i < object.size(); ++i)
+                    open.keys.emplace((object.begin() + i)->first, i);
+            }
+            open.keys.emplace(m_key, object.size());
+        }
+        // The list under the object, not the object's own emplace, which would
+        // look for the key once more.
+        object.Container::emplace_back(std::move(m_key), std::move(value));
+        return &object.back().second;
+    }
+
+    // The value of the pending key in the open object, when it is there already.
+    Json *find(Open &open, Json::object_t &object)
+    {
+        if (!open.keys.empty()) {
+            const auto it = open.keys.find(m_key);
+            return it == open.keys.end() ? nullptr : &(object.begin() + it->second)->second;
+        }
+        for (auto &[name, value] : object) {
+            if (name == m_key)
+                return &value;
+        }
+        return nullptr;
+    }
+
+    const std::atomic<bool> *m_cancelled;
+    Json m_root;
+    std::vector<Open> m_open;
+    string_t m_key;
+    std::uint64_t m_events = 0;
+    bool m_wasCancelled = false;
+};
+
+} // namespace
+
+Json decodeReplyBody(const QByteArray &body, const std::atomic<bool> *cancelled)
 {
-    // Checked before parsing, so that no value deeper than the bound ever exists.
-    if (!nestingWithin(body, replyLimits::maxNesting))
-        throw ApiException(messages::unexpectedReply());
     // nlohmann's reader takes the bytes as UTF-8 and rejects ill-formed sequences,
     // so the charset a reply declares never matters.
-    Json parsed = Json::parse(body.cbegin(), body.cend(), nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_discarded())
+    ReplyBuilder builder(cancelled);
+    const bool whole = Json::sax_parse(body.cbegin(), body.cend(), &builder);
+    if (builder.wasCancelled())
+        throw ApiException(messages::connectionFailed());
+    if (!whole)
         throw ApiException(messages::unexpectedReply());
+    Json parsed = builder.take();
     return parsed.is_object() ? std::move(parsed) : Json::object();
 }
 

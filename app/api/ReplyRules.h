@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
 // The pure rules of the request pipeline: what goes out as a body, how a reply
@@ -30,16 +31,12 @@ QString connectionFailed();    // any other failure of the HTTP client
 // The request body: compact JSON, keys in the object's order, non-ASCII as itself.
 QByteArray requestBody(const Json &body);
 
-// Whether JSON text nests arrays and objects at most `limit` deep. Brackets
-// inside strings do not count; a closing bracket without its opening one fails.
-// Exact for well-formed JSON, and linear in the text without recursing.
-bool nestingWithin(QByteArrayView json, int limit);
-
 // The reply body as an object: strict UTF-8 and JSON whatever the declared
-// charset; a value that is not an object gives an empty object. Throws
-// ApiException(unexpectedReply) on malformed UTF-8, malformed JSON, an empty
-// body, or nesting deeper than replyLimits::maxNesting.
-Json decodeReplyBody(const QByteArray &body);
+// charset; a value that is not an object gives an empty object. Linear in the
+// body. Throws ApiException(unexpectedReply) on malformed UTF-8, malformed JSON,
+// an empty body, or a body past the bounds of replyLimits (nesting, keys of one
+// object, elements of one list); ApiException(connectionFailed) once `cancelled` is set.
+Json decodeReplyBody(const QByteArray &body, const std::atomic<bool> *cancelled = nullptr);
 
 // True when a 2xx reply object refuses the action ("ok" is the boolean false).
 bool refusesAction(const Json &reply);

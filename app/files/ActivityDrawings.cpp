@@ -1,5 +1,6 @@
 #include "ActivityDrawings.h"
 
+#include "ChannelMarker.h"
 #include "FilesPageState.h"
 
 #include <QFutureWatcher>
@@ -232,6 +233,115 @@ void PowerChart::use(PowerPainter painter)
 }
 
 WorkerPicture::Drawing PowerChart::drawing() const
+{
+    return [painter = m_painter](QSizeF size, qreal ratio, std::stop_token stop) {
+        return painter.render(size, ratio, stop);
+    };
+}
+
+RouteStretch::RouteStretch(QQuickItem *parent)
+    : WorkerPicture(parent)
+{
+}
+
+void RouteStretch::setTrack(const QVariant &track)
+{
+    m_track = track;
+    emit trackChanged();
+    restroke();
+}
+
+void RouteStretch::setFirst(int first)
+{
+    if (first == m_first)
+        return;
+    m_first = first;
+    emit stretchChanged();
+    restroke();
+}
+
+void RouteStretch::setEnd(int end)
+{
+    if (end == m_end)
+        return;
+    m_end = end;
+    emit stretchChanged();
+    restroke();
+}
+
+void RouteStretch::setColor(const QColor &color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    emit colorChanged();
+    restroke();
+}
+
+void RouteStretch::restroke()
+{
+    const ActivityTrack track = trackOf(m_track);
+    std::optional<std::pair<std::size_t, std::size_t>> points;
+    if (track.ride && m_first >= 0 && m_end > m_first)
+        points = stretchPoints(track.ride->records,
+                               RecordRange{static_cast<std::size_t>(m_first), static_cast<std::size_t>(m_end)});
+    // No stretch: an empty one, which draws nothing.
+    RoutePainter painter(points ? track.points : nullptr, points ? points->first : 0, points ? points->second : 0,
+                         m_color, stretchStrokeWidth);
+    if (!painter.shouldRepaint(m_painter))
+        return;
+    m_painter = std::move(painter);
+    drawAgain(true);
+}
+
+WorkerPicture::Drawing RouteStretch::drawing() const
+{
+    return [painter = m_painter](QSizeF size, qreal ratio, std::stop_token stop) {
+        return painter.render(size, ratio, stop);
+    };
+}
+
+ChannelChart::ChannelChart(QQuickItem *parent)
+    : WorkerPicture(parent)
+{
+}
+
+void ChannelChart::setTrack(const QVariant &track)
+{
+    m_track = track;
+    emit trackChanged();
+    const ActivityTrack value = trackOf(track);
+    use(ChannelPainter(value.ride, value.figures, value.scales, m_painter.axis(), m_painter.color()));
+}
+
+void ChannelChart::setAxis(int axis)
+{
+    const ChannelAxis which = axis == 1 ? ChannelAxis::Distance : ChannelAxis::Moving;
+    if (which == m_painter.axis())
+        return;
+    use(ChannelPainter(m_painter.ride(), m_painter.figures(), m_painter.scales(), which, m_painter.color()));
+    emit axisChanged();
+}
+
+void ChannelChart::setColor(const QColor &color)
+{
+    if (color == m_painter.color())
+        return;
+    use(ChannelPainter(m_painter.ride(), m_painter.figures(), m_painter.scales(), m_painter.axis(), color));
+    emit colorChanged();
+}
+
+void ChannelChart::use(ChannelPainter painter)
+{
+    const bool repaint = painter.shouldRepaint(m_painter);
+    // Another ride or axis: the old picture would mislead meanwhile.
+    const bool newPicture = painter.ride() != m_painter.ride() || painter.axis() != m_painter.axis();
+    m_painter = std::move(painter);
+    if (repaint)
+        drawAgain(newPicture);
+}
+
+WorkerPicture::Drawing ChannelChart::drawing() const
 {
     return [painter = m_painter](QSizeF size, qreal ratio, std::stop_token stop) {
         return painter.render(size, ratio, stop);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChannelPainter.h"
 #include "PowerPainter.h"
 #include "RoutePainter.h"
 
@@ -136,6 +137,83 @@ private:
 
     QVariant m_track;
     PowerPainter m_painter{nullptr, QColor()};
+};
+
+// A stretch of the route (a marked lap, effort or leg: records [first, end))
+// drawn over the sketch, placed as the sketch places the whole track, in
+// `color` and wider than the sketch's line, so that the sketch itself is not
+// drawn again. Nothing is drawn while no stretch is marked.
+class RouteStretch : public kestrowan::WorkerPicture {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariant track READ track WRITE setTrack NOTIFY trackChanged)
+    Q_PROPERTY(int first READ first WRITE setFirst NOTIFY stretchChanged)
+    Q_PROPERTY(int end READ end WRITE setEnd NOTIFY stretchChanged)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+
+public:
+    explicit RouteStretch(QQuickItem *parent = nullptr);
+
+    QVariant track() const { return m_track; }
+    void setTrack(const QVariant &track);
+    int first() const { return m_first; }
+    void setFirst(int first);
+    int end() const { return m_end; }
+    void setEnd(int end);
+    QColor color() const { return m_color; }
+    void setColor(const QColor &color);
+
+signals:
+    void trackChanged();
+    void stretchChanged();
+    void colorChanged();
+
+protected:
+    Drawing drawing() const override;
+
+private:
+    void restroke();
+
+    QVariant m_track;
+    int m_first = -1;
+    int m_end = -1;
+    QColor m_color;
+    RoutePainter m_painter;
+};
+
+// The chart of every channel of the summary on display, over the time in
+// motion (`axis` 0) or the distance (1), its labels and baselines in the
+// theme's on-surface `color`. A new ride, axis or colour draws it again.
+class ChannelChart : public kestrowan::WorkerPicture {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariant track READ track WRITE setTrack NOTIFY trackChanged)
+    Q_PROPERTY(int axis READ axis WRITE setAxis NOTIFY axisChanged)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+
+public:
+    explicit ChannelChart(QQuickItem *parent = nullptr);
+
+    QVariant track() const { return m_track; }
+    void setTrack(const QVariant &track);
+    int axis() const { return static_cast<int>(m_painter.axis()); }
+    void setAxis(int axis);
+    QColor color() const { return m_painter.color(); }
+    void setColor(const QColor &color);
+
+signals:
+    void trackChanged();
+    void axisChanged();
+    void colorChanged();
+
+protected:
+    Drawing drawing() const override;
+
+private:
+    void use(ChannelPainter painter);
+
+    QVariant m_track;
+    ChannelPainter m_painter;
 };
 
 } // namespace kestrowan

@@ -24,13 +24,6 @@ Item {
         objectName: "filesPageState"
     }
 
-    // Ctrl+O opens the file dialog while this screen is on display.
-    Shortcut {
-        sequences: [StandardKey.Open]
-        enabled: page.visible && !pageState.reading
-        onActivated: pageState.choose()
-    }
-
     ScrollView {
         id: scroller
         objectName: "filesScroller"
@@ -61,7 +54,7 @@ Item {
                 text: pageState.reading ? "ЧИТАЕМ ФАЙЛ…" : "ОТКРЫТЬ FIT / GPX"
                 icon.source: Icons.url("folder_open")
                 ToolTip.visible: hovered
-                ToolTip.text: "Открыть файл (Ctrl+O)"
+                ToolTip.text: WindowActions.hint("Открыть файл", "openFile")
                 Accessible.name: text
                 Accessible.role: Accessible.Button
                 onClicked: pageState.choose()
@@ -207,6 +200,31 @@ Item {
                             objectName: "routeSketchFailure"
                             failure: routeSketch.failure
                         }
+
+                        // A marked lap, effort or leg, over the sketch.
+                        RouteStretch {
+                            objectName: "routeStretch"
+                            anchors.fill: parent
+                            track: pageState.track
+                            first: pageState.stretchFirst
+                            end: pageState.stretchEnd
+                            zoom: Theme.zoom
+                            color: Theme.ink
+                            Accessible.ignored: true
+                        }
+                        // Where the channel chart's marker is.
+                        Rectangle {
+                            objectName: "routeMarkerDot"
+                            visible: channelMarkerItems.visible && channelMarker.hasRouteDot
+                            x: channelMarker.routeDot.x * Theme.zoom - width / 2
+                            y: channelMarker.routeDot.y * Theme.zoom - height / 2
+                            width: Theme.px(12)
+                            height: Theme.px(12)
+                            radius: width / 2
+                            color: Theme.paper
+                            border.width: Theme.px(3)
+                            border.color: Theme.ink
+                        }
                     }
                 }
                 Label {
@@ -286,6 +304,196 @@ Item {
                         objectName: "powerChartFailure"
                         failure: powerChart.failure
                     }
+                }
+
+                // The ride's own figures, computed while the file was read.
+                SectionCaption {
+                    visible: pageState.rideTiles.length > 0
+                    Layout.topMargin: Theme.px(8)
+                    text: "ЦИФРЫ ПОЕЗДКИ"
+                }
+                Flow {
+                    objectName: "rideFigures"
+                    visible: pageState.rideTiles.length > 0
+                    Layout.fillWidth: true
+                    spacing: Theme.px(24)
+
+                    Repeater {
+                        model: pageState.rideTiles
+                        FigureTile {
+                            required property var modelData
+                            required property int index
+                            objectName: "rideFigure_" + index
+                            caption: modelData.caption
+                            value: modelData.value
+                            note: modelData.note
+                        }
+                    }
+                }
+
+                SectionCaption {
+                    visible: pageState.showsChannels
+                    Layout.topMargin: Theme.px(8)
+                    text: "ВСЕ КАНАЛЫ"
+                }
+                SegmentedButton {
+                    objectName: "channelAxis"
+                    visible: pageState.showsChannels
+                    segments: [{ value: 0, label: "ПО ВРЕМЕНИ В ДВИЖЕНИИ" }, { value: 1, label: "ПО ДИСТАНЦИИ" }]
+                    selectedValue: channelChart.axis
+                    onSelected: value => channelChart.axis = value
+                }
+                // What every channel reads where the marker stands.
+                Label {
+                    objectName: "channelReading"
+                    visible: pageState.showsChannels
+                    Layout.fillWidth: true
+                    text: channelMarker.reading
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: Theme.px(15)
+                    font.weight: Font.DemiBold
+                    color: Theme.ink
+                    Accessible.ignored: true
+                }
+                // Tab, then Left and Right, Home and End, Page Up and Page Down,
+                // or the pointer, move a marker along the ride; the line above
+                // reads every channel there, and is what a screen reader hears
+                // as the chart's description.
+                ChannelChart {
+                    id: channelChart
+                    objectName: "channelChart"
+                    visible: pageState.showsChannels
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: Theme.px(channelMarker.bandHeight) * channelMarker.bandCount
+                    track: pageState.track
+                    zoom: Theme.zoom
+                    color: Theme.ink
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: axis === 1 ? "График всех каналов по дистанции" : "График всех каналов по времени в движении"
+                    Accessible.description: channelMarker.reading
+                    Accessible.focusable: true
+                    Keys.onPressed: event => event.accepted = channelMarker.press(event.key, event.modifiers)
+                    onActiveFocusChanged: if (activeFocus) KeyboardFocus.reveal(channelChart)
+
+                    ChannelMarker {
+                        id: channelMarker
+                        track: pageState.track
+                        axis: channelChart.axis
+                        // In the units of the look at 100 %, as the pictures are drawn.
+                        size: Qt.size(channelChart.width / Theme.zoom, channelChart.height / Theme.zoom)
+                        routeSize: Qt.size(routeSketch.width / Theme.zoom, routeSketch.height / Theme.zoom)
+                        stretchFirst: pageState.stretchFirst
+                        stretchEnd: pageState.stretchEnd
+                    }
+                    HoverHandler {
+                        id: channelHover
+                        onPointChanged: if (hovered) channelMarker.pointAt(point.position.x / Theme.zoom)
+                    }
+                    TapHandler {
+                        onTapped: channelChart.forceActiveFocus(Qt.MouseFocusReason)
+                    }
+                    // The marked lap, effort or leg.
+                    Rectangle {
+                        objectName: "channelStretch"
+                        visible: channelMarker.hasStretch
+                        x: channelMarker.stretchLeft * Theme.zoom
+                        width: Math.max(Theme.px(2), (channelMarker.stretchRight - channelMarker.stretchLeft) * Theme.zoom)
+                        height: parent.height
+                        color: Theme.inkAlpha(0.12)
+                    }
+                    Item {
+                        id: channelMarkerItems
+                        objectName: "channelMarker"
+                        anchors.fill: parent
+                        visible: channelChart.activeFocus || channelHover.hovered
+
+                        Rectangle {
+                            objectName: "channelMarkerLine"
+                            x: Math.round(channelMarker.x * Theme.zoom) - width / 2
+                            width: Theme.px(1)
+                            height: parent.height
+                            color: Theme.markerLine
+                        }
+                        // One dot per band, on its line; made once per ride, moved with the marker.
+                        Repeater {
+                            model: channelMarker.bandCount
+                            Rectangle {
+                                required property int index
+                                readonly property var dot: channelMarker.dots[index]
+                                objectName: "channelMarkerDot_" + index
+                                visible: dot !== undefined && dot.shown
+                                x: channelMarker.x * Theme.zoom - width / 2
+                                y: (dot !== undefined ? dot.y : 0) * Theme.zoom - height / 2
+                                width: Theme.px(8)
+                                height: Theme.px(8)
+                                radius: width / 2
+                                color: Theme.paper
+                                border.width: Theme.px(2)
+                                border.color: Theme.ink
+                            }
+                        }
+                    }
+                    Rectangle {
+                        objectName: "channelChartFocusRing"
+                        anchors.fill: parent
+                        anchors.margins: -Theme.px(4)
+                        visible: channelChart.activeFocus
+                        color: "transparent"
+                        radius: Theme.px(4)
+                        border.width: Theme.focusOutlineWidth
+                        border.color: Theme.accent
+                    }
+                    DrawingFailure {
+                        objectName: "channelChartFailure"
+                        failure: channelChart.failure
+                    }
+                }
+
+                SectionCaption {
+                    visible: pageState.legRows.length > 0
+                    Layout.topMargin: Theme.px(8)
+                    text: "ЭТАПЫ"
+                }
+                RideRows {
+                    objectName: "legRows"
+                    visible: pageState.legRows.length > 0
+                    Layout.fillWidth: true
+                    model: pageState.legRows
+                    list: "leg"
+                    pageState: pageState
+                    namePrefix: "legRow_"
+                }
+
+                SectionCaption {
+                    visible: pageState.lapRows.length > 0
+                    Layout.topMargin: Theme.px(8)
+                    text: "КРУГИ"
+                }
+                RideRows {
+                    objectName: "lapRows"
+                    visible: pageState.lapRows.length > 0
+                    Layout.fillWidth: true
+                    model: pageState.lapRows
+                    list: "lap"
+                    pageState: pageState
+                    namePrefix: "lapRow_"
+                }
+
+                SectionCaption {
+                    visible: pageState.effortRows.length > 0
+                    Layout.topMargin: Theme.px(8)
+                    text: "ЛУЧШАЯ СРЕДНЯЯ МОЩНОСТЬ"
+                }
+                RideRows {
+                    objectName: "effortRows"
+                    visible: pageState.effortRows.length > 0
+                    Layout.fillWidth: true
+                    model: pageState.effortRows
+                    list: "effort"
+                    pageState: pageState
+                    namePrefix: "effortRow_"
                 }
             }
         }

@@ -5,6 +5,7 @@
 #include "LargeMemory.h"
 #include "ParseActivity.h"
 #include "PlatformServices.h"
+#include "RideTexts.h"
 
 #include <QCoroFuture>
 #include <QFile>
@@ -40,6 +41,7 @@ bool isActivityFileName(const QString &name)
 // What the worker hands back: the summary, or the failure as thrown.
 struct ReadOutcome {
     std::optional<ActivitySummary> summary;
+    std::shared_ptr<const ChannelScales> scales;
     std::exception_ptr failure;
 };
 
@@ -48,6 +50,12 @@ ReadOutcome readOutcome(const QString &path, const QString &name)
     ReadOutcome outcome;
     try {
         outcome.summary = readActivityFile(path, name);
+        addFigures(*outcome.summary);
+        // What the channel chart spans takes a pass over every record, so it
+        // is found here too, not in the window.
+        if (outcome.summary->ride && outcome.summary->figures)
+            outcome.scales = std::make_shared<const ChannelScales>(
+                channelScales(*outcome.summary->ride, *outcome.summary->figures));
     } catch (...) {
         outcome.failure = std::current_exception();
     }
@@ -116,7 +124,53 @@ QVariant FilesPageState::track() const
 {
     if (!m_summary)
         return QVariant::fromValue(ActivityTrack{});
-    return QVariant::fromValue(ActivityTrack{m_summary->points, m_summary->powers});
+    return QVariant::fromValue(
+        ActivityTrack{m_summary->points, m_summary->powers, m_summary->ride, m_summary->figures, m_scales});
+}
+
+bool FilesPageState::showsChannels() const
+{
+    return m_summary && m_summary->ride && m_summary->ride->records.size() > 1 && m_scales
+        && !m_scales->channels.empty() && m_scales->moving;
+}
+
+std::optional<RecordRange> FilesPageState::markedRange() const
+{
+    if (!m_summary || !m_summary->figures || m_markedIndex < 0)
+        return std::nullopt;
+    const RideFigures &figures = *m_summary->figures;
+    const auto index = static_cast<std::size_t>(m_markedIndex);
+    if (m_markedList == u"lap"_s && index < figures.laps.size())
+        return figures.laps[index].records;
+    if (m_markedList == u"effort"_s && index < figures.bestEfforts.size())
+        return figures.bestEfforts[index].records;
+    if (m_markedList == u"leg"_s && index < figures.sessionRecords.size())
+        return figures.sessionRecords[index];
+    return std::nullopt;
+}
+
+int FilesPageState::stretchFirst() const
+{
+    const std::optional<RecordRange> range = markedRange();
+    return range ? static_cast<int>(range->first) : -1;
+}
+
+int FilesPageState::stretchEnd() const
+{
+    const std::optional<RecordRange> range = markedRange();
+    return range ? static_cast<int>(range->end) : -1;
+}
+
+void FilesPageState::mark(const QString &list, int index)
+{
+    if (list == m_markedList && index == m_markedIndex) {
+        m_markedList.clear();
+        m_markedIndex = -1;
+    } else {
+        m_markedList = list;
+        m_markedIndex = index;
+    }
+    emit markedChanged();
 }
 
 void FilesPageState::choose()
@@ -133,7 +187,7 @@ bool FilesPageState::openFile(const QString &path)
     return true;
 }
 
-void FilesPageState::show(ActivitySummary summary)
+void FilesPageState::show(ActivitySummary summary, std::shared_ptr<const ChannelScales> scales)
 {
     const std::optional<double> average = summary.averagePower();
     m_distanceText = kestrowan::distanceText(summary.distanceKm);
@@ -141,7 +195,28 @@ void FilesPageState::show(ActivitySummary summary)
     m_powerText = kestrowan::powerText(average);
     m_pointCountText = kestrowan::pointCountText(summary.points ? summary.points->size() : 0);
     m_powerChartDescription = average ? kestrowan::powerChartDescription(*average) : QString();
+    m_rideTiles.clear();
+    m_lapRows.clear();
+    m_effortRows.clear();
+    m_legRows.clear();
+    if (summary.figures) {
+        const RideFigures &figures = *summary.figures;
+        for (const RideTile &tile : kestrowan::rideTiles(figures, summary.distanceKm))
+            m_rideTiles.append(QVariantMap{{u"caption"_s, tile.caption}, {u"value"_s, tile.value}, {u"note"_s, tile.note}});
+        for (std::size_t i = 0; i < figures.laps.size(); ++i)
+            m_lapRows.append(toVariant(lapRow(i, figures.laps[i])));
+        for (const BestEffort &effort : figures.bestEfforts)
+            m_effortRows.append(toVariant(effortRow(effort)));
+        // One session is the ride itself; legs are for a file of several.
+        if (summary.ride && summary.ride->sessions.size() > 1)
+            for (std::size_t i = 0; i < summary.ride->sessions.size(); ++i)
+                m_legRows.append(toVariant(legRow(i, summary.ride->sessions[i])));
+    }
+    m_markedList.clear();
+    m_markedIndex = -1;
     m_summary = std::move(summary);
+    m_scales = std::move(scales);
+    emit markedChanged();
 }
 
 QCoro::Task<> FilesPageState::read(std::optional<QString> path)
@@ -175,7 +250,7 @@ QCoro::Task<> FilesPageState::read(std::optional<QString> path)
                 co_return;
             if (outcome.failure)
                 std::rethrow_exception(outcome.failure);
-            self->show(std::move(*outcome.summary));
+            self->show(std::move(*outcome.summary), std::move(outcome.scales));
         }
     } catch (const FormatError &error) {
         if (self)

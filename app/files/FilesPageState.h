@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Activity.h"
+#include "ChannelPainter.h"
+#include "RideFigures.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -23,6 +25,10 @@ struct ActivityTrack {
 public:
     std::shared_ptr<const std::vector<TrackPoint>> points;
     std::shared_ptr<const std::vector<double>> powers;
+    // Every record's channels and the figures computed from them.
+    std::shared_ptr<const Ride> ride = nullptr;
+    std::shared_ptr<const RideFigures> figures = nullptr;
+    std::shared_ptr<const ChannelScales> scales = nullptr;
 };
 
 // The one local .fit or .gpx file among dropped addresses, or an empty text
@@ -55,6 +61,21 @@ class FilesPageState : public QObject {
     Q_PROPERTY(bool showsPower READ showsPower NOTIFY changed)
     Q_PROPERTY(QString powerChartDescription READ powerChartDescription NOTIFY changed)
     Q_PROPERTY(QVariant track READ track NOTIFY changed)
+    // The ride's figures below the power chart: tiles ({caption, value,
+    // note}) and the rows of laps, best efforts and legs (as ItemRow reads
+    // them).
+    Q_PROPERTY(QVariantList rideTiles READ rideTiles NOTIFY changed)
+    Q_PROPERTY(QVariantList lapRows READ lapRows NOTIFY changed)
+    Q_PROPERTY(QVariantList effortRows READ effortRows NOTIFY changed)
+    Q_PROPERTY(QVariantList legRows READ legRows NOTIFY changed)
+    Q_PROPERTY(bool showsChannels READ showsChannels NOTIFY changed)
+    // The row whose stretch is marked on the sketch and the channel chart:
+    // its list ("lap", "effort", "leg"; empty for none) and its index, and
+    // its records, [stretchFirst, stretchEnd), -1 for none.
+    Q_PROPERTY(QString markedList READ markedList NOTIFY markedChanged)
+    Q_PROPERTY(int markedIndex READ markedIndex NOTIFY markedChanged)
+    Q_PROPERTY(int stretchFirst READ stretchFirst NOTIFY markedChanged)
+    Q_PROPERTY(int stretchEnd READ stretchEnd NOTIFY markedChanged)
 
 public:
     explicit FilesPageState(QObject *parent = nullptr);
@@ -73,6 +94,19 @@ public:
     bool showsPower() const;
     const QString &powerChartDescription() const { return m_powerChartDescription; }
     QVariant track() const;
+    const QVariantList &rideTiles() const { return m_rideTiles; }
+    const QVariantList &lapRows() const { return m_lapRows; }
+    const QVariantList &effortRows() const { return m_effortRows; }
+    const QVariantList &legRows() const { return m_legRows; }
+    bool showsChannels() const;
+    const QString &markedList() const { return m_markedList; }
+    int markedIndex() const { return m_markedIndex; }
+    int stretchFirst() const;
+    int stretchEnd() const;
+
+    // Marks the stretch of a row of laps, best efforts or legs; the row
+    // already marked is unmarked, as is any row of a new file.
+    Q_INVOKABLE void mark(const QString &list, int index);
 
     // The open button: asks the desktop's file dialog for a FIT or GPX file and
     // reads it. Does nothing while a file is being read.
@@ -83,19 +117,28 @@ public:
 
 signals:
     void changed();
+    void markedChanged();
 
 private:
     QCoro::Task<> read(std::optional<QString> path);
-    void show(ActivitySummary summary);
+    void show(ActivitySummary summary, std::shared_ptr<const ChannelScales> scales);
+    std::optional<RecordRange> markedRange() const;
 
     bool m_reading = false;
     QString m_errorText;
     std::optional<ActivitySummary> m_summary;
+    std::shared_ptr<const ChannelScales> m_scales;
     QString m_distanceText;
     QString m_elapsedText;
     QString m_powerText;
     QString m_pointCountText;
     QString m_powerChartDescription;
+    QVariantList m_rideTiles;
+    QVariantList m_lapRows;
+    QVariantList m_effortRows;
+    QVariantList m_legRows;
+    QString m_markedList;
+    int m_markedIndex = -1;
 };
 
 // For the window's drop area, before the files screen exists.

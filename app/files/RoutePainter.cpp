@@ -37,8 +37,8 @@ constexpr double sharpTurn = 0.97;
 // zigzags across the whole area millions of times).
 class RunSink {
 public:
-    RunSink(StrokeCells &cells, double ratio)
-        : m_cells(cells), m_width(routeStrokeWidth * ratio), m_miterLimit(routeMiterLimit * routeStrokeWidth * ratio),
+    RunSink(StrokeCells &cells, double ratio, double width)
+        : m_cells(cells), m_width(width * ratio), m_miterLimit(routeMiterLimit * width * ratio),
           m_budget(saturation * double(cells.pixels().width()) * double(cells.pixels().height()) / m_width)
     {
     }
@@ -265,9 +265,9 @@ private:
 // Merges the points into runs and adds their stroke to `cells`. The first
 // point starts a line whatever its segment. False when `stop` was requested.
 bool strokePoints(std::span<const TrackPoint> points, const RouteProjection &projection, double ratio,
-                  StrokeCells &cells, std::stop_token stop)
+                  double width, StrokeCells &cells, std::stop_token stop)
 {
-    RunSink sink(cells, ratio);
+    RunSink sink(cells, ratio, width);
     RunMerger merger(sink);
     for (std::size_t i = 0; i < points.size(); ++i) {
         if (i % 1024 == 0 && stop.stop_requested())
@@ -350,11 +350,14 @@ QImage RoutePainter::render(QSizeF size, qreal devicePixelRatio, std::stop_token
     if (cells.isNull() && !pixels.isEmpty())
         throw std::bad_alloc();
     if (cells.isNull() || !m_points)
-        return std::move(cells).toImage(drawingAccent, devicePixelRatio);
-    const std::span<const TrackPoint> points(*m_points);
-    const auto projection = routeProjection(points, size);
-    if (!projection)
-        return std::move(cells).toImage(drawingAccent, devicePixelRatio);
+        return std::move(cells).toImage(m_colour, devicePixelRatio);
+    // The whole track places the points; only the stretch is drawn.
+    const auto projection = routeProjection(*m_points, size);
+    const std::size_t from = std::min(m_first, m_points->size());
+    const std::size_t to = std::max(from, std::min(m_end, m_points->size()));
+    const std::span<const TrackPoint> points = std::span<const TrackPoint>(*m_points).subspan(from, to - from);
+    if (!projection || points.empty())
+        return std::move(cells).toImage(m_colour, devicePixelRatio);
 
     // A long track is drawn in parts on as many threads, each into cells of
     // its own, and the cells are added up when the picture is coloured:
@@ -377,13 +380,13 @@ QImage RoutePainter::render(QSizeF size, qreal devicePixelRatio, std::stop_token
             auto own = std::make_unique<StrokeCells>(pixels);
             if (own->isNull()) {
                 // No memory for cells of its own: drawn here, into the picture's.
-                done = strokePoints(share, *projection, devicePixelRatio, cells, stopParts.get_token()) && done;
+                done = strokePoints(share, *projection, devicePixelRatio, m_width, cells, stopParts.get_token()) && done;
                 continue;
             }
             partCells.push_back(std::move(own));
-            const auto draw = [share, projection = *projection, devicePixelRatio, target = partCells.back().get(),
-                               partStop = stopParts.get_token()] {
-                return strokePoints(share, projection, devicePixelRatio, *target, partStop);
+            const auto draw = [share, projection = *projection, devicePixelRatio, width = m_width,
+                               target = partCells.back().get(), partStop = stopParts.get_token()] {
+                return strokePoints(share, projection, devicePixelRatio, width, *target, partStop);
             };
             try {
                 partDrawings.push_back(std::async(std::launch::async, draw));
@@ -391,7 +394,7 @@ QImage RoutePainter::render(QSizeF size, qreal devicePixelRatio, std::stop_token
                 done = draw() && done; // no thread to spare: drawn here instead
             }
         }
-        done = strokePoints(points.first(points.size() / parts), *projection, devicePixelRatio, cells,
+        done = strokePoints(points.first(points.size() / parts), *projection, devicePixelRatio, m_width, cells,
                             stopParts.get_token())
                && done;
     } catch (...) {
@@ -417,7 +420,7 @@ QImage RoutePainter::render(QSizeF size, qreal devicePixelRatio, std::stop_token
     std::vector<const StrokeCells *> others;
     for (const auto &own : partCells)
         others.push_back(own.get());
-    return std::move(cells).toImage(drawingAccent, devicePixelRatio, others, stop);
+    return std::move(cells).toImage(m_colour, devicePixelRatio, others, stop);
 }
 
 } // namespace kestrowan

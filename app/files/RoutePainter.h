@@ -13,6 +13,8 @@
 #include <QPolygonF>
 #include <QSizeF>
 
+#include <cstddef>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -24,6 +26,9 @@ namespace kestrowan {
 // The line colour of both drawings.
 inline const QColor drawingAccent{0xFF, 0x4A, 0x00};
 inline constexpr double routeStrokeWidth = 3.0;
+// A marked stretch is drawn over the sketch this wide, so that the sketch's
+// own line does not show at its edges.
+inline constexpr double stretchStrokeWidth = 5.0;
 // How far a mitred corner may reach, in stroke widths (QPen's default).
 inline constexpr double routeMiterLimit = 2.0;
 
@@ -64,11 +69,25 @@ public:
     {
     }
 
+    // A stretch of the track, points [first, end), placed as the whole
+    // track's sketch places them and stroked in `colour`, `width` units wide:
+    // what lies over the sketch to mark a lap or an effort.
+    RoutePainter(std::shared_ptr<const std::vector<TrackPoint>> points, std::size_t first, std::size_t end,
+                 QColor colour, double width)
+        : m_points(std::move(points)), m_first(first), m_end(end), m_colour(colour), m_width(width)
+    {
+    }
+
     const std::shared_ptr<const std::vector<TrackPoint>> &points() const { return m_points; }
 
     // Only another list needs another drawing: a rebuild with the same summary
-    // keeps what is drawn.
-    bool shouldRepaint(const RoutePainter &previous) const { return previous.m_points != m_points; }
+    // keeps what is drawn. (A stretch also needs one for another stretch or
+    // colour.)
+    bool shouldRepaint(const RoutePainter &previous) const
+    {
+        return previous.m_points != m_points || previous.m_first != m_first || previous.m_end != m_end
+            || previous.m_colour != m_colour || previous.m_width != m_width;
+    }
 
     // The sketch for an area of `size` logical units at a device pixel ratio,
     // as a premultiplied image of size × ratio pixels: the lines stroked 3 units
@@ -91,6 +110,10 @@ public:
 
 private:
     std::shared_ptr<const std::vector<TrackPoint>> m_points;
+    std::size_t m_first = 0;
+    std::size_t m_end = std::numeric_limits<std::size_t>::max();
+    QColor m_colour = drawingAccent;
+    double m_width = routeStrokeWidth;
 };
 
 } // namespace kestrowan

@@ -38,7 +38,7 @@ Rectangle {
                 Accessible.selectable: true
                 Accessible.selected: selected
                 ToolTip.visible: hovered
-                ToolTip.text: modelData + " (Ctrl+" + (index + 1) + ")"
+                ToolTip.text: WindowActions.sectionHint(index)
                 onClicked: bar.sectionSelected(index)
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()

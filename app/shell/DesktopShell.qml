@@ -40,6 +40,19 @@ Item {
         return filesSlot.item !== null && (filesSlot.item as FilesPage).openFile(path)
     }
 
+    // Shows the files screen and opens its file dialog there; false when
+    // refused because a file is being read.
+    function chooseActivityFile() {
+        if (readingActivityFile)
+            return false
+        shellState.currentSection = 3
+        const files = filesSlot.item as FilesPage
+        if (files === null)
+            return false
+        files.pageState.choose()
+        return true
+    }
+
     DesktopShellState {
         id: shellState
         objectName: "shellState"

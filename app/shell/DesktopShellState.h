@@ -15,6 +15,7 @@ struct Section {
 
 // The five sections, in order: races, results, racers, my files, account.
 const QList<Section> &sections();
+inline constexpr int filesSection = 3;
 
 // The width from which the shell shows its side panel.
 inline constexpr int wideLayoutMinWidth = 850;

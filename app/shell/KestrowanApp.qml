@@ -65,6 +65,12 @@ ApplicationWindow {
         id: navigation
         objectName: "navigation"
         anchors.fill: parent
+        // Closing a page puts the screen beneath back in place at once. The
+        // style's slide would move it under the pointer, and a StackView takes
+        // no clicks while it animates: a row clicked just after Back would do
+        // nothing.
+        popEnter: null
+        popExit: null
         initialItem: DesktopShell {
             id: shell
             objectName: "desktopShell"
@@ -76,9 +82,21 @@ ApplicationWindow {
     }
 
     KeyboardShortcuts {
+        id: windowActions
+        objectName: "windowActions"
         navigation: navigation
-        shellState: shell.shellState
+        shell: shell
         appState: appState
+        onAboutRequested: if (menuBar.item) menuBar.item.showAbout()
+    }
+
+    // macOS users find the program's actions in the menu bar at the top of the
+    // screen; elsewhere the side panel's menu is all there is. Loaded by
+    // address, so that other systems never load its module.
+    Loader {
+        id: menuBar
+        active: Qt.platform.os === "osx"
+        Component.onCompleted: if (active) setSource("AppMenuBar.qml", { actions: windowActions, window: window })
     }
 
     // A .fit or .gpx file dropped anywhere on the window opens on the files screen.

@@ -106,7 +106,7 @@ Rectangle {
                         Accessible.selectable: true
                         Accessible.selected: selected
                         ToolTip.visible: hovered
-                        ToolTip.text: modelData + " (Ctrl+" + (index + 1) + ")"
+                        ToolTip.text: WindowActions.sectionHint(index)
                         onClicked: panel.sectionSelected(index)
                         onActiveFocusChanged: if (activeFocus) KeyboardFocus.reveal(entry)
                         Keys.onReturnPressed: clicked()

@@ -40,15 +40,15 @@ ToolButton {
 
             Repeater {
                 model: [
-                    { text: "Как в системе", mode: KestrowanAppState.ThemeMode.System },
-                    { text: "Светлая тема", mode: KestrowanAppState.ThemeMode.Light },
-                    { text: "Тёмная тема", mode: KestrowanAppState.ThemeMode.Dark }
+                    { name: "themeSystem", mode: KestrowanAppState.ThemeMode.System },
+                    { name: "themeLight", mode: KestrowanAppState.ThemeMode.Light },
+                    { name: "themeDark", mode: KestrowanAppState.ThemeMode.Dark }
                 ]
                 delegate: MenuItem {
                     id: item
                     required property var modelData
                     objectName: "themeMode" + modelData.mode
-                    text: modelData.text
+                    text: WindowActions.text(modelData.name)
                     checkable: true
                     checked: button.themeMode === modelData.mode
                     ButtonGroup.group: modes
@@ -80,19 +80,20 @@ ToolButton {
 
             MenuSeparator {}
 
-            // The same steps as Ctrl+=, Ctrl+- and Ctrl+0, with the shortcut beside each.
+            // The same steps as the zoom shortcuts, with the shortcut beside each.
             Repeater {
                 model: [
-                    { text: "Увеличить", shortcut: "Ctrl+=", step: 1, name: "zoomIn" },
-                    { text: "Уменьшить", shortcut: "Ctrl+-", step: -1, name: "zoomOut" },
-                    { text: "Масштаб 100 %", shortcut: "Ctrl+0", step: 0, name: "zoomReset" }
+                    { step: 1, name: "zoomIn" },
+                    { step: -1, name: "zoomOut" },
+                    { step: 0, name: "zoomReset" }
                 ]
                 delegate: MenuItem {
                     id: zoomItem
                     required property var modelData
+                    readonly property string shortcut: WindowActions.shortcutText(modelData.name)
                     objectName: modelData.name
-                    text: modelData.text
-                    Accessible.name: modelData.text + ", " + modelData.shortcut
+                    text: WindowActions.text(modelData.name)
+                    Accessible.name: text + ", " + shortcut
                     onTriggered: button.zoomChosen(modelData.step)
                     contentItem: Row {
                         spacing: Theme.px(24)
@@ -105,7 +106,8 @@ ToolButton {
                         }
                         Label {
                             textFormat: Text.PlainText
-                            text: zoomItem.modelData.shortcut
+                            objectName: "zoomShortcut"
+                            text: zoomItem.shortcut
                             font.pixelSize: Theme.px(14)
                             color: Theme.ink
                             anchors.verticalCenter: parent.verticalCenter

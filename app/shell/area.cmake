@@ -6,6 +6,7 @@ list(APPEND KESTROWAN_APP_SOURCES
   shell/KestrowanAppState.cpp shell/KestrowanAppState.h
   shell/DesktopShellState.cpp shell/DesktopShellState.h
   shell/SystemAppearance.cpp shell/SystemAppearance.h
+  shell/WindowActions.cpp shell/WindowActions.h
 )
 # On Linux the desktop's light/dark preference comes from the desktop portal over D-Bus.
 if(UNIX AND NOT APPLE)
@@ -21,6 +22,7 @@ list(APPEND KESTROWAN_APP_QML
   shell/BottomNavigationBar.qml
   shell/ThemeButton.qml
   shell/KeyboardShortcuts.qml
+  shell/AppMenuBar.qml
   shell/AppIcon.qml
   shell/SegmentedButton.qml
   shell/Divider.qml

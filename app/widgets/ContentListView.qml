@@ -137,7 +137,7 @@ Item {
             onAccepted: list.load(false)
             focus: visible
             ToolTip.visible: hovered && !activeFocus
-            ToolTip.text: "Поиск (Ctrl+F)"
+            ToolTip.text: WindowActions.hint("Поиск", "search")
 
             AppIcon {
                 anchors { left: parent.left; leftMargin: Theme.px(14); verticalCenter: parent.verticalCenter }
@@ -150,7 +150,7 @@ Item {
             icon.source: Icons.url("refresh")
             enabled: !list.loading
             ToolTip.visible: hovered
-            ToolTip.text: "Обновить список (F5)"
+            ToolTip.text: WindowActions.hint("Обновить список", "refresh")
             Accessible.name: "Обновить список"
             onClicked: list.load(false)
         }

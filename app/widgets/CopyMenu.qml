@@ -36,7 +36,7 @@ Menu {
             }
             Label {
                 objectName: "copyMenuKey"
-                text: "Ctrl+C"
+                text: WindowActions.shortcutText("copy")
                 textFormat: Text.PlainText
                 font.pixelSize: copyItem.font.pixelSize
                 color: Theme.secondaryText

@@ -35,7 +35,7 @@ Page {
                 objectName: "backButton"
                 icon.source: Icons.url("arrow_back")
                 ToolTip.visible: hovered
-                ToolTip.text: "Назад (Esc, Alt+←)"
+                ToolTip.text: WindowActions.hint("Назад", "back")
                 Accessible.name: "Назад"
                 onClicked: detail.StackView.view.pop()
             }

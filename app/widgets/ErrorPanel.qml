@@ -37,7 +37,7 @@ Column {
         text: "ПОВТОРИТЬ"
         icon.source: Icons.url("refresh")
         ToolTip.visible: hovered
-        ToolTip.text: "Повторить (F5)"
+        ToolTip.text: WindowActions.hint("Повторить", "refresh")
         onClicked: panel.retry()
     }
 }

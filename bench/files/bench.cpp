@@ -8,7 +8,11 @@
 //     quarter), on a real track of a few thousand points and on the largest;
 //   - in the real window, from handing over each 32 MiB file to the first
 //     frame that shows its sketch: the whole time (the first opening and the
-//     median) and the longest gap between two turns of the event loop.
+//     median) and the longest gap between two turns of the event loop;
+//   - with the FIT on display, the marker of the power chart and that of the
+//     channel chart moved by a held arrow key (a press every 16 ms, 300 of
+//     them): the longest gap between two turns of the event loop meanwhile,
+//     and whether either picture was drawn again.
 //
 //   kestrowan-files-bench RUNS DATA_DIR CORPUS_TRACK [--window-only]
 //   kestrowan-files-bench RUNS --worst-case FILE
@@ -40,6 +44,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTimer>
@@ -192,6 +197,59 @@ void windowRun(QQuickWindow &window, const QString &path, double &total, double 
     longestGap = static_cast<double>(std::max(gap, now - lastTurn)) / 1e6;
 }
 
+// Moves the marker of the chart named `chartName` with Right, as a held key
+// repeats it, and measures the longest gap between two turns of the event
+// loop; a picture drawn again meanwhile is counted.
+void markerRun(QQuickWindow &window, const char *chartName, const char *label)
+{
+    auto *chart = findItem<WorkerPicture>(window.contentItem(), QString::fromLatin1(chartName));
+    if (!chart || !chart->isVisible()) {
+        std::printf("{\"measure\":\"marker\",\"chart\":\"%s\",\"shown\":false}\n", label);
+        std::fflush(stdout);
+        return;
+    }
+    chart->forceActiveFocus(Qt::TabFocusReason);
+    int redrawn = 0;
+    const auto redraws = QObject::connect(chart, &WorkerPicture::readyChanged, [&] { ++redrawn; });
+    QElapsedTimer clock;
+    qint64 lastTurn = 0;
+    qint64 gap = 0;
+    QTimer turns;
+    turns.setTimerType(Qt::PreciseTimer);
+    turns.setInterval(1);
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        gap = std::max(gap, now - lastTurn);
+        lastTurn = now;
+    });
+    constexpr int presses = 300;
+    int pressed = 0;
+    QEventLoop loop;
+    QTimer keys;
+    keys.setTimerType(Qt::PreciseTimer);
+    keys.setInterval(16);
+    QObject::connect(&keys, &QTimer::timeout, [&] {
+        if (pressed == presses) {
+            loop.quit();
+            return;
+        }
+        ++pressed;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &release);
+    });
+    clock.start();
+    turns.start();
+    keys.start();
+    loop.exec();
+    QObject::disconnect(redraws);
+    std::printf("{\"measure\":\"marker\",\"chart\":\"%s\",\"presses\":%d,\"ratio\":%.0f,"
+                "\"longest_gap_ms\":%.1f,\"pictures_drawn_again\":%d}\n",
+                label, presses, window.effectiveDevicePixelRatio(), static_cast<double>(gap) / 1e6, redrawn);
+    std::fflush(stdout);
+}
+
 // The process's peak resident set size (VmHWM), in MiB.
 double peakMemoryMiB()
 {
@@ -324,6 +382,17 @@ int main(int argc, char **argv)
                     *std::max_element(totals.begin(), totals.end()), median(gaps),
                     *std::max_element(gaps.begin(), gaps.end()));
         std::fflush(stdout);
+    }
+
+    // The FIT once more, then its markers moved.
+    double total = 0, gap = 0;
+    windowRun(*window, data + QStringLiteral("/ride-32mb.fit"), total, gap);
+    QEventLoop settle;
+    QTimer::singleShot(500, &settle, &QEventLoop::quit);
+    settle.exec();
+    for (int i = 0; i < 3; ++i) {
+        markerRun(*window, "powerChart", "power");
+        markerRun(*window, "channelChart", "channels");
     }
     return 0;
 }

@@ -62,6 +62,8 @@ private slots:
             << fx::compressedWithoutReference(true) << 0 << QList<double>{150, 160, 170, 180} << qint64(4) << -1.0;
         QTest::newRow("developer power when there is no native power")
             << fx::developerPower() << 4 << QList<double>{300, 310, 320, 250, 330} << qint64(5) << -2.0;
+        QTest::newRow("developer descriptions of a NaN index or number describe nothing")
+            << fx::developerDescriptionsOfNaN() << 0 << QList<double>{300} << absent << -1.0;
         QTest::newRow("chained files") << fx::chained() << 5 << QList<double>{200, 200, 200, 210, 210}
                                        << qint64(3601) << 0.03;
         QTest::newRow("developer power only in the chained files that describe it")
@@ -78,6 +80,8 @@ private slots:
             << fx::invalidValues() << 2 << QList<double>{50} << qint64(10) << 0.2;
         QTest::newRow("arrays and unusual base types")
             << fx::oddLayouts() << 2 << QList<double>{200, 201, 123.5} << qint64(2) << 1.0;
+        QTest::newRow("powers above 100,000 W are skipped")
+            << fx::absurdPowers() << 0 << QList<double>{100000, 250} << qint64(3) << -1.0;
     }
     void summaries()
     {

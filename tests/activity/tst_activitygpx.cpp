@@ -204,9 +204,15 @@ private slots:
         // A value of up to 256 characters (white space around a number not
         // counted) reads; a longer one is skipped.
         QTest::newRow("256 characters")
-            << "<power>  1" + QString(255, u'0') + "  </power>" << QList<double>{1e255} << qint64(-1);
+            << "<power>  " + QString(253, u'0') + "250  </power>" << QList<double>{250} << qint64(-1);
         QTest::newRow("257 characters")
-            << "<power>1" + QString(256, u'0') + "</power><power>7</power>" << QList<double>{7} << qint64(-1);
+            << "<power>" + QString(254, u'0') + "250</power><power>7</power>" << QList<double>{7} << qint64(-1);
+        // Powers above 100,000 W are skipped like unreadable ones.
+        QTest::newRow("100,000 W")
+            << "<power>100000</power><power>100000.001</power>" << QList<double>{100000} << qint64(-1);
+        QTest::newRow("1.7e308 W") << "<power>1.7e308</power><power>250</power>" << QList<double>{250} << qint64(-1);
+        QTest::newRow("a power of 253 digits")
+            << "<power>48" + QString(251, u'0') + "</power>" << QList<double>{} << qint64(-1);
         QTest::newRow("a time with a 230-digit fraction")
             << "<time>2024-05-01T08:00:00." + QString(230, u'5') + "Z</time><time>2024-05-01T08:00:02Z</time>"
             << QList<double>{} << qint64(1);

@@ -10,6 +10,7 @@
 #include "Settle.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -96,6 +97,9 @@ public:
     QUrl url() { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port.get())); }
 
     qint64 sentSoFar() const { return m_sent; }
+    // Whether the sender has stopped: the client closed the connection, or it
+    // stopped reading for 25 s.
+    bool stopped() const { return m_stopped; }
 
     // Waits for the sender to stop (the client closed, or nothing moved for 25 s).
     void finish()
@@ -107,6 +111,7 @@ public:
 private:
     void run(const QByteArray &head, const QByteArray &piece, std::promise<quint16> &listening)
     {
+        const auto stop = qScopeGuard([this] { m_stopped = true; });
         constexpr int patience = 25'000;
         QTcpServer server;
         server.listen(QHostAddress::LocalHost);
@@ -129,6 +134,7 @@ private:
 
     std::future<quint16> m_port;
     std::atomic<qint64> m_sent = 0;
+    std::atomic<bool> m_stopped = false;
     std::thread m_thread;
 };
 
@@ -327,8 +333,10 @@ private slots:
         QVERIFY(outcome.finished);
         if (accepted) {
             QVERIFY(outcome.value);
-            QCOMPARE(kestrowan::text(kestrowan::field(*outcome.value, "t")).size(),
-                     kestrowan::replyLimits::maxBodyBytes - 8);
+            // The whole of the body arrived (a text item would get only a part of it).
+            const Json &t = kestrowan::field(*outcome.value, "t");
+            QVERIFY(t.is_string());
+            QCOMPARE(qint64(t.get_ref<const std::string &>().size()), kestrowan::replyLimits::maxBodyBytes - 8);
             return;
         }
         const auto failure = outcome.errorAs<ApiException>();
@@ -438,6 +446,38 @@ private slots:
         QVERIFY(settle(api->restore()).value);
         QVERIFY(!api->hasSession());
         QCOMPARE(server.connectionCount(), 0);
+    }
+
+    void restoredValueThatIsNoSessionIsDeleted_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("a header after a line break") << validId + QStringLiteral("\r\nX-Injected: yes");
+        QTest::newRow("a final line break") << validId + u'\n';
+        QTest::newRow("10 MiB") << QString(10 * 1024 * 1024, u'a');
+        QTest::newRow("upper-case digits") << validId.toUpper();
+        QTest::newRow("63 digits") << validId.left(63);
+        QTest::newRow("a letter past f") << validId.left(63) + u'g';
+        QTest::newRow("not ASCII") << validId.left(63) + u'ё';
+        QTest::newRow("empty") << QString();
+    }
+
+    void restoredValueThatIsNoSessionIsDeleted()
+    {
+        QFETCH(QString, stored);
+        ScriptedServer server;
+        server.enqueue(Reply::json(200, "{}"));
+        MemorySecureStorage storage;
+        storage.entries.insert(sessionKey, stored);
+        auto api = clientOf(server.url(), storage);
+        QVERIFY(settle(api->restore()).value);
+        QVERIFY(!api->hasSession());
+        QCOMPARE(storage.operations, (QStringList{"read " + sessionKey, "remove " + sessionKey}));
+        QVERIFY(storage.entries.isEmpty());
+
+        QVERIFY(settle(api->get(QStringLiteral("/api/account/me"), {}, true)).value);
+        const auto &request = server.requests().first();
+        QVERIFY(!request.hasHeader("Cookie"));
+        QVERIFY(!request.hasHeader("X-Injected"));
     }
 
     void unauthorizedAuthenticatedRequestForgetsTheSession()
@@ -679,6 +719,37 @@ private slots:
         QCOMPARE(failure->message(), timedOut);
         QCOMPARE(failure->statusCode(), std::nullopt);
         QVERIFY(clock.elapsed() >= 300);
+    }
+
+    void headerFloodEndsAtTheTimeOut_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("piece");
+        QTest::newRow("header lines without end")
+            << QByteArray("HTTP/1.1 200 OK\r\n") << QByteArray("X-Filler: " + QByteArray(100, 'a') + "\r\n").repeated(100);
+        QTest::newRow("one endless header") << QByteArray("HTTP/1.1 200 OK\r\nX-Big: ") << QByteArray(64 * 1024, 'a');
+        QTest::newRow("an endless status line") << QByteArray("HTTP/1.1 200 ") << QByteArray(64 * 1024, 'O');
+        QTest::newRow("100 Continue without end")
+            << QByteArray() << QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(1000);
+    }
+
+    // QNAM's thread reads a status line and headers a byte at a time and does
+    // not look at its events while they keep coming, so an abort alone leaves
+    // the connection open and the flood going for as long as the process lives.
+    void headerFloodEndsAtTheTimeOut()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, piece);
+        FloodingSender sender(head, piece);
+        MemorySecureStorage storage;
+        auto api = clientOf(sender.url(), storage, {500ms, 10s});
+        const auto failure = settle(api->get(QStringLiteral("/api/app/events"))).errorAs<ApiException>();
+        QVERIFY(failure);
+        QCOMPARE(failure->message(), timedOut);
+        // The client still exists: only the connection's end can stop the sender.
+        QTRY_VERIFY_WITH_TIMEOUT(sender.stopped(), 10000);
+        api.reset();
+        sender.finish();
     }
 
     void bodyStallTimesOut_data()

@@ -1,9 +1,11 @@
 // The lenient readers of reply values: text, object and records.
 #include "JsonValues.h"
+#include "ReplyLimits.h"
 
 #include <QTest>
 
 using kestrowan::Json;
+using namespace Qt::StringLiterals;
 
 class JsonValuesTest : public QObject {
     Q_OBJECT
@@ -41,6 +43,60 @@ private slots:
         QTest::newRow("empty list is not missing") << QByteArray("[]") << QString() << QString("[]");
         QTest::newRow("object in document order") << QByteArray(R"({"z": 1, "a": [true]})") << QString()
                                                   << QString("{z: 1, a: [true]}");
+    }
+
+    // Every text from a reply is bounded in length and lines before a text item
+    // gets it; past a bound it is cut and ends in "…".
+    void boundedTexts_data()
+    {
+        using kestrowan::replyLimits::maxTextLength;
+        using kestrowan::replyLimits::maxTextLines;
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QString>("expected");
+
+        const auto quoted = [](const QString &text) { return "\"" + text.toUtf8() + "\""; };
+        const QString word(maxTextLength, u'ж');
+        const QString cut = u"\u2026"_s;
+        QTest::newRow("a word at the bound") << quoted(word) << word;
+        QTest::newRow("a word one over") << quoted(word + u'ж') << word + cut;
+        QTest::newRow("a word of a million") << quoted(QString(1000000, u'ж')) << word + cut;
+        // 😀 is two UTF-16 units: a cut between them would leave half a character.
+        QTest::newRow("a pair of units across the bound")
+            << quoted(QString(maxTextLength - 1, u'a') + u"😀"_s) << QString(maxTextLength - 1, u'a') + cut;
+
+        const QString lines = QStringList(maxTextLines, u"строка"_s).join(u'\n');
+        QTest::newRow("lines at the bound") << quoted(lines).replace("\n", "\\n") << lines;
+        QTest::newRow("a line over") << quoted(lines + u"\nещё"_s).replace("\n", "\\n") << lines + cut;
+        QTest::newRow("250,000 line breaks")
+            << QByteArray("\"x") + QByteArray("\\n").repeated(250000) + '"'
+            << u"x"_s + QString(maxTextLines - 1, u'\n') + cut;
+        QTest::newRow("CR LF is one break") << quoted(QStringList(maxTextLines, u"a"_s).join(u"\\r\\n"_s))
+                                            << QStringList(maxTextLines, u"a"_s).join(u"\r\n"_s);
+        for (const QString &lineBreak : {u"\r"_s, u"\u2028"_s, u"\u2029"_s}) {
+            const QStringList many(maxTextLines + 1, u"a"_s);
+            QTest::addRow("lines broken by U+%04X", lineBreak.front().unicode())
+                << quoted(many.join(lineBreak)).replace("\r", "\\r")
+                << many.mid(1).join(lineBreak) + cut;
+        }
+        // Lists and objects are not walked past the bound.
+        QByteArray list = "[";
+        for (int i = 0; i < 100000; ++i)
+            list += (i ? ",\"" : "\"") + QByteArray(9, 'a') + '"';
+        list += ']';
+        QString listForm = u"["_s;
+        while (listForm.size() <= maxTextLength)
+            listForm += (listForm.size() > 1 ? u", "_s : QString()) + QString(9, u'a');
+        QTest::newRow("a long list") << list << listForm.left(maxTextLength) + cut;
+    }
+
+    void boundedTexts()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(QString, expected);
+        const Json reply = Json::parse("{\"v\": " + document.toStdString() + "}");
+        const QString actual = kestrowan::text(kestrowan::field(reply, "v"));
+        QCOMPARE(actual.size(), expected.size());
+        QCOMPARE(actual, expected);
     }
 
     void text()

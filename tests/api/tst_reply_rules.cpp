@@ -1,5 +1,6 @@
 // The pure rules of the request pipeline: the message table, the reading of
 // reply bodies, the session cookie and the transport failure classes.
+#include "ReplyLimits.h"
 #include "ReplyRules.h"
 
 #include <QTest>
@@ -21,6 +22,16 @@ QByteArray nested(const QByteArray &prefix, const QByteArray &open, int depth, c
                   const QByteArray &close, const QByteArray &suffix)
 {
     return prefix + open.repeated(depth) + middle + close.repeated(depth) + suffix;
+}
+
+// An object of `count` keys "k0", "k1", … whose values are their numbers, with
+// `tail` (",…" or empty) after them.
+QByteArray wideObject(std::size_t count, const QByteArray &tail = {})
+{
+    QByteArray text = "{";
+    for (std::size_t i = 0; i < count; ++i)
+        text += (i ? ",\"k" : "\"k") + QByteArray::number(qulonglong(i)) + "\":" + QByteArray::number(qulonglong(i));
+    return text + tail + "}";
 }
 
 } // namespace
@@ -130,6 +141,40 @@ private slots:
         QTest::newRow("escaped backslash ends the text")
             << nested("{\"t\":\"\\\\\",\"l\":", "[", 300, "", "]", "}") << QByteArray();
     }
+
+    void wideValues_data()
+    {
+        using kestrowan::replyLimits::maxObjectKeys;
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("object"); // empty: unexpectedReply
+
+        // A repeated key keeps its first place and takes the last value, whether
+        // the object's keys are walked or hashed.
+        QTest::newRow("a repeated key among a few") << QByteArray(R"({"a":1,"b":2,"a":3})") << QByteArray(R"({"a":3,"b":2})");
+        QTest::newRow("a repeated key among many") << wideObject(40, R"(,"k3":"again","k40":40)")
+                                                   << wideObject(41).replace("\"k3\":3", "\"k3\":\"again\"");
+        QTest::newRow("keys at the bound") << wideObject(maxObjectKeys) << wideObject(maxObjectKeys);
+        QTest::newRow("a repeated key at the bound")
+            << wideObject(maxObjectKeys, R"(,"k0":"last")")
+            << wideObject(maxObjectKeys).replace("{\"k0\":0", "{\"k0\":\"last\"");
+        QTest::newRow("one key over the bound") << wideObject(maxObjectKeys, R"(,"more":0)") << QByteArray();
+        QTest::newRow("an inner object over the bound")
+            << "{\"events\":[" + wideObject(maxObjectKeys + 1) + "]}" << QByteArray();
+        // The bound is per object: many objects at it make no wide one.
+        const QByteArray atTheBound = wideObject(maxObjectKeys);
+        const QByteArray several = "{\"a\":" + atTheBound + ",\"b\":[" + atTheBound + "," + atTheBound + "]}";
+        QTest::newRow("several objects at the bound") << several << several;
+
+        using kestrowan::replyLimits::maxListItems;
+        const QByteArray list = "[" + QByteArrayList(maxListItems, "{}").join(',') + "]";
+        QTest::newRow("a list at the bound") << "{\"events\":" + list + "}" << "{\"events\":" + list + "}";
+        QTest::newRow("a list one over")
+            << "{\"events\":[" + QByteArrayList(maxListItems + 1, "{}").join(',') + "]}" << QByteArray();
+        QTest::newRow("an inner list one over")
+            << "{\"a\":[[" + QByteArrayList(maxListItems + 1, "0").join(',') + "]]}" << QByteArray();
+    }
+
+    void wideValues() { replyBodies(); }
 
     void replyBodies()
     {

@@ -121,7 +121,7 @@ private slots:
     void figuresAndDrawings();
     void previousFileStaysWhileAnotherIsRead();
     void dropOpensOnTheFilesScreen();
-    void controlOOpensTheDialogOnlyHere();
+    void controlOOpensTheDialogFromAnySection();
     void themeChangeRedrawsTheChartOnly();
     void powerChartByKeysAndPointer();
     void powerMarkerScreenshots_data();
@@ -252,27 +252,43 @@ void FilesWindowTest::dropOpensOnTheFilesScreen()
     QCOMPARE(app.platform().filePicker->calls, 0);
 }
 
-void FilesWindowTest::controlOOpensTheDialogOnlyHere()
+// Ctrl+O shows the files screen from wherever the window is and opens its
+// dialog there; while a file is read it is refused, as the open button is.
+void FilesWindowTest::controlOOpensTheDialogFromAnySection()
 {
     AppWindowHarness app;
     // Shortcuts go to the window that has the keyboard.
     app.window()->requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(app.window()));
     app.key(Qt::Key_O); // plain O does nothing anywhere
-    QTest::keyClick(app.window(), Qt::Key_O, Qt::ControlModifier);
     AppWindowHarness::settle(100);
-    QCOMPARE(app.platform().filePicker->calls, 0); // the races screen is on display
+    QVERIFY(!app.findVisible(u"FilesPage"_s));
+    QCOMPARE(app.platform().filePicker->calls, 0);
 
-    showFilesSection(app);
+    QTest::keyClick(app.window(), Qt::Key_O, Qt::ControlModifier);
+    QTRY_VERIFY(app.findVisible(u"FilesPage"_s));
+    QCOMPARE(app.platform().filePicker->calls, 1);
+    QTRY_VERIFY(!pageState(app)->reading()); // the fake dialog was dismissed
+    QVERIFY(pageState(app)->errorText().isEmpty());
     // The button that does the same names the shortcut in its tool tip.
     QQuickItem *button = app.findVisible(u"openFileButton"_s);
     QVERIFY(button);
     QCOMPARE(QQmlProperty(button, u"ToolTip.text"_s, qmlContext(button)).read().toString(),
-             u"Открыть файл (Ctrl+O)"_s);
+             u"Открыть файл ("_s + QKeySequence(QKeySequence::Open).toString(QKeySequence::NativeText) + u')');
+
+    // From another section, while a dropped file is still being read: refused,
+    // and the window stays where it is.
+    QVERIFY(drop(app, {QUrl::fromLocalFile(testing::corpusPath(u"fit/gc-MultiSport-2019-11-24.fit"_s))}));
+    app.window()->findChild<QObject *>(u"shellState"_s)->setProperty("currentSection", 0);
+    QVERIFY(!app.findVisible(u"FilesPage"_s));
+    QVERIFY(pageState(app)->reading());
     QTest::keyClick(app.window(), Qt::Key_O, Qt::ControlModifier);
-    QTRY_COMPARE(app.platform().filePicker->calls, 1);
-    QTRY_VERIFY(!pageState(app)->reading()); // the fake dialog was dismissed
-    QVERIFY(pageState(app)->errorText().isEmpty());
+    QCOMPARE(app.platform().filePicker->calls, 1);
+    QVERIFY(!app.findVisible(u"FilesPage"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(!pageState(app)->reading(), readLimit);
+    QTest::keyClick(app.window(), Qt::Key_O, Qt::ControlModifier);
+    QTRY_COMPARE(app.platform().filePicker->calls, 2);
+    QTRY_VERIFY(app.findVisible(u"FilesPage"_s));
 }
 
 void FilesWindowTest::themeChangeRedrawsTheChartOnly()

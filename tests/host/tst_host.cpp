@@ -1,16 +1,24 @@
-// The executable's command line, its open-file dialog and its font set-up.
+// The executable's command line, the files the desktop asks it to open, its
+// open-file dialog and its font set-up.
 
+#include "ActivityFileRequests.h"
+#include "AppWindowHarness.h"
 #include "CommandLine.h"
 #include "DialogFilePicker.h"
+#include "FilesPageState.h"
+#include "FilesTestSupport.h"
 #include "FontConfigWarmUp.h"
 #include "TestPaths.h"
 
 #include <QApplication>
 #include <QCoroTask>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileOpenEvent>
 #include <QFontDatabase>
 #include <QProcess>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace kestrowan;
@@ -25,6 +33,7 @@ private slots:
     void commandLine();
     void programAnswersItsOptions_data();
     void programAnswersItsOptions();
+    void fileOpenEventsOpenOnTheFilesScreen();
     void fileDialogIsModalToTheWindow();
     void fontConfigWarmUpEndsItsThread();
 };
@@ -102,6 +111,59 @@ void HostTest::programAnswersItsOptions()
         QVERIFY2(standardError.isEmpty(), qPrintable(standardError));
     else
         QVERIFY2(standardError.contains(err), qPrintable(standardError));
+}
+
+// What Finder's "Open With" and a drop on the Dock icon send: an event to the
+// application object. One that comes before the window waits for it; one that
+// comes while a file is being read is refused, as a second drop on the window is.
+void HostTest::fileOpenEventsOpenOnTheFilesScreen()
+{
+    if (!testing::hasCorpus())
+        QSKIP("the activity file corpus is not beside the repository");
+    const QString first = testing::corpusPath(u"fit/gc-MultiSport-2019-11-24.fit"_s);
+    const QString second = testing::corpusPath(u"gpx/gc-1292585194-20906.gpx"_s);
+    const auto sendFileOpen = [](const QString &path) {
+        QFileOpenEvent event(path);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &event);
+    };
+
+    ActivityFileRequests requests;
+    QSignalSpy delivered(&requests, &ActivityFileRequests::delivered);
+    sendFileOpen(first);
+    sendFileOpen(second);
+    QCOMPARE(requests.pending(), first);
+
+    testing::AppWindowHarness app;
+    QCOMPARE(app.find(u"FilesPage"_s), nullptr);
+    requests.deliverTo(app.window());
+    QCOMPARE(delivered.size(), 1);
+    QCOMPARE(delivered.at(0), (QVariantList{first, true}));
+    QVERIFY(requests.pending().isEmpty());
+    QTRY_VERIFY(app.findVisible(u"FilesPage"_s));
+    auto *state = app.find(u"FilesPage"_s)->property("pageState").value<FilesPageState *>();
+    QVERIFY(state->reading());
+
+    sendFileOpen(second);
+    QCOMPARE(delivered.size(), 2);
+    QCOMPARE(delivered.at(1), (QVariantList{second, false}));
+    QTRY_VERIFY_WITH_TIMEOUT(!state->reading(), 30000);
+    QCOMPARE(state->fileName(), u"gc-MultiSport-2019-11-24.fit"_s);
+
+    // Once nothing is read, the next one opens, also from another section; a
+    // path given relative to the working directory (the command line's) is
+    // read from there.
+    app.window()->findChild<QObject *>(u"shellState"_s)->setProperty("currentSection", 0);
+    QTRY_VERIFY(!app.findVisible(u"FilesPage"_s));
+    const QString workingDirectory = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QFileInfo(second).absolutePath()));
+    requests.request(QFileInfo(second).fileName());
+    QDir::setCurrent(workingDirectory);
+    QCOMPARE(delivered.size(), 3);
+    QCOMPARE(delivered.at(2), (QVariantList{second, true}));
+    QTRY_VERIFY(app.findVisible(u"FilesPage"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(!state->reading(), 30000);
+    QCOMPARE(state->fileName(), u"gc-1292585194-20906.gpx"_s);
+    QVERIFY(state->errorText().isEmpty());
 }
 
 void HostTest::fileDialogIsModalToTheWindow()

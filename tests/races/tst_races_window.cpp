@@ -10,6 +10,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QQmlProperty>
 #include <QSignalSpy>
 #include <QTest>
@@ -32,6 +33,17 @@ ContentList *listOf(QQuickItem *view)
 QQuickItem *calendar(AppWindowHarness &app)
 {
     return app.findVisible(u"calendarList"_s);
+}
+
+// A list's query as ContentList gives it: [key, value] pairs in order. Made by
+// appending, because a braced QVariantList holding one QVariantList is a list
+// of that one list to g++ but a copy of the inner list to clang.
+QVariantList queryOf(std::initializer_list<std::pair<QString, QString>> pairs)
+{
+    QVariantList query;
+    for (const auto &[key, value] : pairs)
+        query.append(QVariant(QVariantList{key, value}));
+    return query;
 }
 
 // The row of a list whose centre lies inside the list's viewport, so a click
@@ -70,6 +82,8 @@ private slots:
     void calendarLoadsAndFiltersReloadFromTheStart();
     void loadMoreAppendsTheNextPage();
     void raceOpensAndBackReturnsUnchanged();
+    void anotherRaceOpensRightAfterBack_data();
+    void anotherRaceOpensRightAfterBack();
     void raceLinksGoToTheBrowser();
     void raceTextsAreSelectedAndCopied();
     void participantsSearch();
@@ -112,7 +126,7 @@ void RacesWindowTest::calendarLoadsAndFiltersReloadFromTheStart()
     QTRY_VERIFY_WITH_TIMEOUT(!upcoming->loading(), loadLimit);
     QVERIFY(!upcoming->hasError());
     QCOMPARE(upcoming->count(), 30);
-    QCOMPARE(upcoming->queryVariant(), (QVariantList{QVariantList{u"period"_s, u"upcoming"_s}}));
+    QCOMPARE(upcoming->queryVariant(), queryOf({{u"period"_s, u"upcoming"_s}}));
     QVERIFY(app.findVisible(u"row_0"_s));
     // The calendar has no search: its tool row is the refresh button alone.
     QVERIFY(app.findVisible(u"refreshButton"_s, calendar(app)));
@@ -128,7 +142,7 @@ void RacesWindowTest::calendarLoadsAndFiltersReloadFromTheStart()
     app.click(app.findVisible(u"segment_past"_s));
     QTRY_VERIFY(calendar(app) && listOf(calendar(app)) != upcoming);
     ContentList *past = listOf(calendar(app));
-    QCOMPARE(past->queryVariant(), (QVariantList{QVariantList{u"period"_s, u"past"_s}}));
+    QCOMPARE(past->queryVariant(), queryOf({{u"period"_s, u"past"_s}}));
     QTRY_VERIFY_WITH_TIMEOUT(!past->loading(), loadLimit);
     QCOMPARE(past->count(), 30);
     QVERIFY(past->searchText().isEmpty());
@@ -145,7 +159,7 @@ void RacesWindowTest::calendarLoadsAndFiltersReloadFromTheStart()
     QTRY_VERIFY(listOf(calendar(app)) != past);
     ContentList *road = listOf(calendar(app));
     QCOMPARE(road->queryVariant(),
-             (QVariantList{QVariantList{u"period"_s, u"past"_s}, QVariantList{u"category"_s, u"road"_s}}));
+             queryOf({{u"period"_s, u"past"_s}, {u"category"_s, u"road"_s}}));
     QTRY_VERIFY_WITH_TIMEOUT(!road->loading(), loadLimit);
     QVERIFY(!road->hasError());
     QVERIFY(road->count() > 0);
@@ -153,10 +167,10 @@ void RacesWindowTest::calendarLoadsAndFiltersReloadFromTheStart()
     app.click(app.findVisible(u"segment_upcoming"_s));
     QTRY_VERIFY(listOf(calendar(app)) != road);
     QCOMPARE(listOf(calendar(app))->queryVariant(),
-             (QVariantList{QVariantList{u"period"_s, u"upcoming"_s}, QVariantList{u"category"_s, u"road"_s}}));
+             queryOf({{u"period"_s, u"upcoming"_s}, {u"category"_s, u"road"_s}}));
 
     choose(0);
-    QTRY_COMPARE(listOf(calendar(app))->queryVariant(), (QVariantList{QVariantList{u"period"_s, u"upcoming"_s}}));
+    QTRY_COMPARE(listOf(calendar(app))->queryVariant(), queryOf({{u"period"_s, u"upcoming"_s}}));
     QTRY_VERIFY_WITH_TIMEOUT(!listOf(calendar(app))->loading(), loadLimit);
     QCOMPARE(listOf(calendar(app))->count(), 30);
 }
@@ -217,6 +231,50 @@ void RacesWindowTest::raceOpensAndBackReturnsUnchanged()
     QCOMPARE(listOf(calendar(app)), list);
     QCOMPARE(list->count(), 30);
     QCOMPARE(rows->property("contentY").toReal(), position);
+}
+
+void RacesWindowTest::anotherRaceOpensRightAfterBack_data()
+{
+    QTest::addColumn<QKeySequence>("back"); // empty: the back button
+    QTest::newRow("back button") << QKeySequence();
+    QTest::newRow("Escape") << QKeySequence(Qt::Key_Escape);
+    QTest::newRow("Alt+Left") << QKeySequence(Qt::AltModifier | Qt::Key_Left);
+}
+
+// Back puts the calendar where it was at once: its rows do not slide under the
+// pointer, and a click on another row straight after opens that row's race.
+void RacesWindowTest::anotherRaceOpensRightAfterBack()
+{
+    QFETCH(QKeySequence, back);
+    AppWindowHarness app(m_service->baseUrl());
+    QTRY_VERIFY(calendar(app));
+    ContentList *list = listOf(calendar(app));
+    QTRY_VERIFY_WITH_TIMEOUT(!list->loading(), loadLimit);
+    QList<int> inSight;
+    for (int i = 0; i < list->count() && inSight.size() < 2; ++i) {
+        if (list->row(i).tappable() && rowInSight(app, calendar(app), i))
+            inSight << i;
+    }
+    QCOMPARE(inSight.size(), 2);
+    QQuickItem *other = rowInSight(app, calendar(app), inSight.at(1));
+    const QPointF place = other->mapToScene(QPointF(0, 0));
+    const QString title = other->property("title").toString();
+
+    app.click(rowInSight(app, calendar(app), inSight.at(0)));
+    QVERIFY(waitForRace(app));
+    if (back.isEmpty())
+        app.click(app.findVisible(u"backButton"_s, app.currentPage()));
+    else
+        app.press(back);
+    QCOMPARE(app.depth(), 1);
+    other = rowInSight(app, calendar(app), inSight.at(1));
+    QVERIFY(other);
+    QCOMPARE(other->mapToScene(QPointF(0, 0)), place);
+
+    app.click(other);
+    QCOMPARE(app.depth(), 2);
+    QVERIFY(waitForRace(app));
+    QCOMPARE(app.find(u"pageTitleText"_s, app.currentPage())->property("text").toString(), title.toUpper());
 }
 
 void RacesWindowTest::raceLinksGoToTheBrowser()

@@ -1,8 +1,16 @@
 #include "AppWindowHarness.h"
+#include "TestPaths.h"
 
+#include <QElapsedTimer>
+#include <QQmlComponent>
+#include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+#include <utility>
+
 using kestrowan::testing::AppWindowHarness;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -190,6 +198,74 @@ Item {
         QCOMPARE(app.pixel(text, QPointF(-4, 1)), ink);
         QVERIFY(app.hasColour(text, paper));
         app.screenshot(QStringLiteral("style-tooltip-") + QString::fromLatin1(QTest::currentDataTag()));
+    }
+
+    void waitingIndicators_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("stepper");
+        for (const auto &[mode, theme] : {std::pair{1, "light"}, std::pair{2, "dark"}}) {
+            QTest::addRow("bar-%s", theme) << mode << u"ProgressBar { indeterminate: true; width: 400 }"_s
+                                           << u"progressStepper"_s;
+            QTest::addRow("spinner-%s", theme) << mode << u"BusyIndicator { running: true }"_s << u"spinnerStepper"_s;
+        }
+    }
+
+    // A waiting indicator moves in steps and draws a frame for each step, not
+    // for every frame the display could show; hidden, it does not step. In a
+    // window of its own, so that nothing else draws.
+    void waitingIndicators()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, control);
+        QFETCH(QString, stepper);
+        AppWindowHarness app;
+        app.setThemeMode(mode);
+        QQmlComponent component(&app.engine());
+        component.setData(u"import QtQuick\nimport QtQuick.Controls\nimport KestrowanStyle\n"
+                          "Window { width: 480; height: 120; visible: true; color: Theme.paper\n"
+                          "  property alias indicator: indicator\n"
+                          "  %1 }"_s.arg(control.replace(u"{ "_s, u"{ id: indicator; x: 40; y: 30; "_s)).toUtf8(),
+                          QUrl(u"qrc:/qt/qml/Kestrowan/tests/Waiting.qml"_s));
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto *window = qobject_cast<QQuickWindow *>(object.get());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *indicator = object->property("indicator").value<QQuickItem *>();
+        QObject *timer = indicator->findChild<QObject *>(stepper);
+        QVERIFY(timer);
+        const int interval = timer->property("interval").toInt();
+        QVERIFY(timer->property("running").toBool());
+
+        // Over one second: at most a frame for each step (and a spare for the
+        // first), and it did move.
+        QTest::qWait(300);
+        const QImage before = window->grabWindow();
+        QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+        QElapsedTimer clock;
+        clock.start();
+        QTest::qWait(1000);
+        const qint64 elapsed = clock.elapsed(); // a loaded machine may wait longer
+        QVERIFY2(frames.size() <= elapsed / interval + 2,
+                 qPrintable(u"%1 frames in %2 ms"_s.arg(frames.size()).arg(elapsed)));
+        QVERIFY2(frames.size() >= 2, qPrintable(QString::number(frames.size())));
+        const QImage after = window->grabWindow();
+        QVERIFY(before != after);
+
+        // Drawn in the accent.
+        bool accentSeen = false;
+        for (int y = 0; y < after.height() && !accentSeen; ++y)
+            for (int x = 0; x < after.width() && !accentSeen; ++x)
+                accentSeen = QColor(after.pixel(x, y)) == accent;
+        QVERIFY(accentSeen);
+        after.save(kestrowan::testing::screenshotDir() + u"/style-waiting-"_s + QString::fromLatin1(QTest::currentDataTag()) + u".png"_s);
+
+        indicator->setVisible(false);
+        QVERIFY(!timer->property("running").toBool());
+        frames.clear();
+        QTest::qWait(500);
+        QVERIFY2(frames.size() <= 1, qPrintable(QString::number(frames.size())));
     }
 
     // Menus show plain paper, not a tinted surface, in the dark theme too.

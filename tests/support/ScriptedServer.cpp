@@ -16,6 +16,11 @@
 namespace kestrowan::testing {
 namespace {
 
+// Throw-away self-signed certificates for 127.0.0.1, valid from 2000 to 2125 so
+// that the tests pass whatever the clock says. Made from the keys beside them
+// (NAME trusted or untrusted) with, on one line:
+//   faketime 2000-01-01 openssl req -x509 -new -key NAME-key.pem -sha256 -days 46000
+//     -subj "/CN=kestrowan test NAME" -addext subjectAltName=IP:127.0.0.1 -out NAME-cert.pem
 QByteArray readCertificateFile(const char *name)
 {
     QFile file(sourceDir() + QStringLiteral("/tests/support/certificates/") + QLatin1String(name));

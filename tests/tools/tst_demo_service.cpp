@@ -67,6 +67,10 @@ private slots:
     void eventsPageThroughEachPeriod_data();
     void eventsPageThroughEachPeriod();
     void bothPeriodsTogetherHoldEnoughRaces();
+    void aRaceOnTheDayItselfIsUpcoming_data();
+    void aRaceOnTheDayItselfIsUpcoming();
+    void refusesAMalformedToday_data();
+    void refusesAMalformedToday();
     void categoryFilter_data();
     void categoryFilter();
     void participantsSearchIgnoresCase();
@@ -87,7 +91,12 @@ private:
     // when a page fails.
     Json readAll(const QByteArray &path, const char *itemsKey);
     Reply send(const QByteArray &method, const QByteArray &pathAndQuery, const QByteArray &cookie = {},
-               const Json &body = nullptr);
+               const Json &body = nullptr)
+    {
+        return sendTo(_port, method, pathAndQuery, cookie, body);
+    }
+    Reply sendTo(quint16 port, const QByteArray &method, const QByteArray &pathAndQuery, const QByteArray &cookie,
+                 const Json &body);
     Reply get(const QByteArray &pathAndQuery, const QByteArray &cookie = {}) { return send("GET", pathAndQuery, cookie); }
 
     QProcess _service;
@@ -96,25 +105,34 @@ private:
     QNetworkAccessManager _network;
 };
 
+namespace {
+
+// Starts the service with these arguments and waits for its one line on
+// standard output; the port it names, or 0.
+quint16 startService(QProcess &service, const QStringList &arguments)
+{
+    service.start(kestrowan::testing::demoServiceProgram(), arguments);
+    if (!service.waitForStarted(waitMs) || !QTest::qWaitFor([&] { return service.canReadLine(); }, waitMs))
+        return 0;
+    static const QRegularExpression ready(u"^listening on http://127\\.0\\.0\\.1:(\\d+)\\n$"_s);
+    return ready.match(QString::fromUtf8(service.readLine())).captured(1).toUShort();
+}
+
+} // namespace
+
 void DemoServiceTest::initTestCase()
 {
     _network.setCookieJar(new NoCookies(&_network));
     connect(&_service, &QProcess::readyReadStandardError, this,
             [this] { _console += _service.readAllStandardError(); });
-    _service.start(kestrowan::testing::demoServiceProgram(), {u"--port"_s, u"0"_s});
-    QVERIFY2(_service.waitForStarted(waitMs), qPrintable(_service.errorString()));
-    QTRY_VERIFY_WITH_TIMEOUT(_service.canReadLine(), waitMs);
-    const QString line = QString::fromUtf8(_service.readLine());
-    const auto ready = QRegularExpression(u"^listening on http://127\\.0\\.0\\.1:(\\d+)\\n$"_s).match(line);
-    QVERIFY2(ready.hasMatch(), qPrintable(line));
-    _port = ready.captured(1).toUShort();
-    QVERIFY(_port != 0);
+    _port = startService(_service, kestrowan::testing::demoServiceArguments());
+    QVERIFY2(_port != 0, qPrintable(_service.errorString() + u'\n' + QString::fromUtf8(_console)));
 }
 
-Reply DemoServiceTest::send(const QByteArray &method, const QByteArray &pathAndQuery, const QByteArray &cookie,
-                            const Json &body)
+Reply DemoServiceTest::sendTo(quint16 port, const QByteArray &method, const QByteArray &pathAndQuery,
+                              const QByteArray &cookie, const Json &body)
 {
-    QNetworkRequest request(QUrl::fromEncoded("http://127.0.0.1:" + QByteArray::number(_port) + pathAndQuery,
+    QNetworkRequest request(QUrl::fromEncoded("http://127.0.0.1:" + QByteArray::number(port) + pathAndQuery,
                                               QUrl::StrictMode));
     request.setRawHeader("Accept", "application/json");
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -151,7 +169,7 @@ void DemoServiceTest::eventsPageThroughEachPeriod()
 {
     QFETCH(QByteArray, period);
     const bool upcoming = period == "upcoming";
-    const QDate today = QDate::currentDate();
+    const QDate today = kestrowan::testing::demoServiceToday();
     QSet<int> seen;
     QDate previous;
     int offset = 0;
@@ -196,6 +214,55 @@ void DemoServiceTest::bothPeriodsTogetherHoldEnoughRaces()
     QCOMPARE(upcoming.status, 200);
     QCOMPARE(past.status, 200);
     QVERIFY(upcoming.body["page"]["totalCount"].get<int>() + past.body["page"]["totalCount"].get<int>() >= 80);
+}
+
+void DemoServiceTest::aRaceOnTheDayItselfIsUpcoming_data()
+{
+    QTest::addColumn<QString>("today");
+    QTest::newRow("Saturday") << u"2026-06-13"_s;
+    QTest::newRow("Sunday") << u"2026-06-14"_s;
+}
+
+// On a race day (a weekend) that day's races head the upcoming period, and the
+// past one starts before the day.
+void DemoServiceTest::aRaceOnTheDayItselfIsUpcoming()
+{
+    QFETCH(QString, today);
+    QProcess service;
+    const quint16 port = startService(service, {u"--port"_s, u"0"_s, u"--today"_s, today});
+    QVERIFY(port != 0);
+    const auto firstDate = [&](const QByteArray &period) {
+        Reply reply = sendTo(port, "GET", "/api/app/events?period=" + period + "&limit=1&offset=0", {}, nullptr);
+        return reply.status == 200 && reply.body["events"].size() == 1 ? text(reply.body["events"][0]["startDate"])
+                                                                        : QString();
+    };
+    QCOMPARE(firstDate("upcoming"), today);
+    const QString lastPast = firstDate("past");
+    QVERIFY2(!lastPast.isEmpty() && lastPast < today, qPrintable(lastPast));
+    service.terminate();
+    QVERIFY(service.waitForFinished(waitMs));
+}
+
+void DemoServiceTest::refusesAMalformedToday_data()
+{
+    QTest::addColumn<QString>("today");
+    QTest::newRow("no such month") << u"2026-13-01"_s;
+    QTest::newRow("no 29 February") << u"2027-02-29"_s;
+    QTest::newRow("one-digit month") << u"2026-6-10"_s;
+    QTest::newRow("a word") << u"today"_s;
+    QTest::newRow("empty") << QString();
+}
+
+void DemoServiceTest::refusesAMalformedToday()
+{
+    QFETCH(QString, today);
+    QProcess service;
+    service.start(kestrowan::testing::demoServiceProgram(), {u"--port"_s, u"0"_s, u"--today"_s, today});
+    QVERIFY(service.waitForFinished(waitMs));
+    QCOMPARE(service.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(service.exitCode(), 2);
+    QVERIFY(service.readAllStandardOutput().isEmpty());
+    QVERIFY(service.readAllStandardError().contains("invalid date"));
 }
 
 void DemoServiceTest::categoryFilter_data()

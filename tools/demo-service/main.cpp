@@ -11,6 +11,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDate>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -61,6 +62,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption portOption(u"port"_s, u"TCP port on 127.0.0.1 (0 picks a free port)."_s, u"N"_s,
                                         u"8765"_s);
     parser.addOption(portOption);
+    const QCommandLineOption todayOption(
+        u"today"_s, u"The day the calendar is built around, as YYYY-MM-DD (default: the real date)."_s,
+        u"DATE"_s);
+    parser.addOption(todayOption);
     parser.process(app);
 
     bool portOk = false;
@@ -70,6 +75,15 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    QDate today = QDate::currentDate();
+    if (parser.isSet(todayOption)) {
+        today = QDate::fromString(parser.value(todayOption), u"yyyy-MM-dd"_s);
+        if (!today.isValid()) {
+            std::fprintf(stderr, "invalid date (YYYY-MM-DD): %s\n", qUtf8Printable(parser.value(todayOption)));
+            return 2;
+        }
+    }
+
     Vocabulary words;
     try {
         words = Vocabulary::load();
@@ -77,7 +91,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    const Catalogue catalogue(QDate::currentDate(), std::move(words));
+    const Catalogue catalogue(today, std::move(words));
     DemoService service(catalogue);
     HttpServer server([&service](const HttpRequest &request) { return service.handle(request); });
     if (!server.listen(quint16(port))) {

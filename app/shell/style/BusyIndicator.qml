@@ -1,9 +1,10 @@
 import QtQuick
 import QtQuick.Templates as T
-import QtQuick.Controls.Material
-import QtQuick.Controls.Material.impl
 
-// Material's spinner at the window's zoom.
+// A spinner at the window's zoom: an open ring in the accent that turns in
+// steps, a few a second, rather than in a smooth animation (why: the
+// progress bar, ProgressBar.qml). The ring is painted once; a step only
+// turns it.
 T.BusyIndicator {
     id: control
 
@@ -14,13 +15,45 @@ T.BusyIndicator {
 
     padding: Theme.px(6)
 
-    contentItem: BusyIndicatorImpl {
+    contentItem: Item {
+        id: spinner
         implicitWidth: Theme.px(48)
         implicitHeight: Theme.px(48)
-        color: Theme.accent
-
-        running: control.running
         opacity: control.running ? 1 : 0
         Behavior on opacity { OpacityAnimator { duration: 250 } }
+
+        readonly property int steps: 12
+        property int step: 0
+
+        Timer {
+            objectName: "spinnerStepper"
+            interval: Theme.waitingStepInterval
+            repeat: true
+            running: control.running && control.visible
+            onTriggered: spinner.step = (spinner.step + 1) % spinner.steps
+        }
+
+        Canvas {
+            id: ring
+            readonly property real side: Math.min(spinner.width, spinner.height)
+            readonly property color colour: Theme.accent
+            anchors.centerIn: parent
+            width: side
+            height: side
+            rotation: 360 * spinner.step / spinner.steps
+            onColourChanged: requestPaint()
+            onSideChanged: requestPaint()
+            onPaint: {
+                const context = getContext("2d")
+                context.reset()
+                const line = Math.max(1, side / 12)
+                context.lineWidth = line
+                context.lineCap = "round"
+                context.strokeStyle = colour
+                context.beginPath()
+                context.arc(side / 2, side / 2, side / 2 - line, 0, 1.5 * Math.PI)
+                context.stroke()
+            }
+        }
     }
 }

@@ -27,6 +27,9 @@ Item {
     // Headings and the brand use the bundled display face.
     readonly property string displayFont: "Oswald"
     readonly property int animationMs: 200
+    // How often the progress indicators take a step while they wait: ten
+    // frames a second, not one for every frame the display could show.
+    readonly property int waitingStepInterval: 100
 
     // A size of the look at 100 %, in pixels at the current zoom. Whole pixels,
     // so outlines stay sharp and rows line up at every step.

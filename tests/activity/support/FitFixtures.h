@@ -5,6 +5,7 @@
 
 #include "FitEncoder.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,23 @@ inline Bytes developerPower()
     w.define(1, msg::record, {{253, 4, Uint32}, {7, 2, Uint16}}, {{0, 2, 0}});
     w.data(1, {start + 4, 250u}, {{Uint16, 500u}});
     w.data(1, {start + 5, Value()}, {{Uint16, 330u}});
+    return w.file();
+}
+
+// Developer field descriptions whose data index or field number is a float32
+// NaN, which describe nothing, before a proper description of power.
+inline Bytes developerDescriptionsOfNaN()
+{
+    FitWriter w;
+    writeFileId(w);
+    const unsigned nan = bitsOf(std::numeric_limits<float>::quiet_NaN());
+    w.define(13, msg::fieldDescription, {{0, 4, Float32}, {1, 4, Float32}, {2, 1, Uint8}, {15, 1, Uint8}});
+    w.data(13, {nan, bitsOf(1.0f), unsigned(Uint16), 7u});
+    w.data(13, {bitsOf(0.0f), nan, unsigned(Uint16), 7u});
+    w.data(13, {bitsOf(0.0f), bitsOf(0.0f), unsigned(Uint16), 7u});
+    // Field 1 of index 0 first: a NaN index taken as 0 would make it power.
+    w.define(0, msg::record, {{253, 4, Uint32}}, {{1, 2, 0}, {0, 2, 0}});
+    w.data(0, {start}, {{Uint16, 999u}, {Uint16, 300u}});
     return w.file();
 }
 
@@ -230,6 +248,18 @@ inline Bytes oddLayouts()
     w.data(0, {start + 1, {semicircles(1.001)}, {semicircles(2.0)}, 201u, -500000});
     w.define(1, msg::record, {{253, 4, Uint32}, {7, 4, Float32}});
     w.data(1, {start + 2, bitsOf(123.5f)});
+    return w.file();
+}
+
+// Power as float32 at the largest value taken, just beyond it and far beyond.
+inline Bytes absurdPowers()
+{
+    FitWriter w;
+    w.define(0, msg::record, {{253, 4, Uint32}, {7, 4, Float32}});
+    w.data(0, {start, bitsOf(100000.0f)});
+    w.data(0, {start + 1, bitsOf(100000.0078125f)}); // the next float32
+    w.data(0, {start + 2, bitsOf(1e30f)});
+    w.data(0, {start + 3, bitsOf(250.0f)});
     return w.file();
 }
 

@@ -9,7 +9,7 @@ namespace kestrowan::testing {
 DemoServiceProcess::DemoServiceProcess()
 {
     m_process.setProgram(kestrowan::testing::demoServiceProgram());
-    m_process.setArguments({QStringLiteral("--port"), QStringLiteral("0")});
+    m_process.setArguments(kestrowan::testing::demoServiceArguments());
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start();
     if (!m_process.waitForStarted(10000))

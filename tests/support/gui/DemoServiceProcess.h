@@ -6,7 +6,7 @@
 namespace kestrowan::testing {
 
 // The bundled demo service, started on a free port of 127.0.0.1 for one test and
-// stopped with it.
+// stopped with it. Its today is the tests' fixed day (demoServiceToday).
 class DemoServiceProcess {
 public:
     DemoServiceProcess();
