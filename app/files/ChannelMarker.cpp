@@ -37,15 +37,27 @@ std::size_t stepNear(double x, double width, std::size_t steps)
     return std::min(static_cast<std::size_t>(std::llround(x / width * static_cast<double>(steps))), steps);
 }
 
+namespace {
+
+// The records that have a point index: every record, or where the column is
+// empty because record i is point i, as many as there are records.
+std::size_t recordsWithPoints(const RideRecords &records)
+{
+    return records.point.empty() ? records.size() : records.point.size();
+}
+
+} // namespace
+
 std::optional<std::size_t> pointNear(const RideRecords &records, std::size_t record)
 {
-    if (records.size() == 0)
+    const std::size_t count = recordsWithPoints(records);
+    if (count == 0)
         return std::nullopt;
-    record = std::min(record, records.size() - 1);
+    record = std::min(record, count - 1);
     for (std::size_t i = record + 1; i-- > 0;)
         if (records.pointOf(i) >= 0)
             return static_cast<std::size_t>(records.pointOf(i));
-    for (std::size_t i = record + 1; i < records.size(); ++i)
+    for (std::size_t i = record + 1; i < count; ++i)
         if (records.pointOf(i) >= 0)
             return static_cast<std::size_t>(records.pointOf(i));
     return std::nullopt;
@@ -53,7 +65,7 @@ std::optional<std::size_t> pointNear(const RideRecords &records, std::size_t rec
 
 std::optional<std::pair<std::size_t, std::size_t>> stretchPoints(const RideRecords &records, RecordRange range)
 {
-    const std::size_t end = std::min(range.end, records.size());
+    const std::size_t end = std::min(range.end, recordsWithPoints(records));
     std::size_t first = range.first;
     while (first < end && records.pointOf(first) < 0)
         ++first;

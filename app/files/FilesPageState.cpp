@@ -50,7 +50,6 @@ ReadOutcome readOutcome(const QString &path, const QString &name)
     ReadOutcome outcome;
     try {
         outcome.summary = readActivityFile(path, name);
-        addFigures(*outcome.summary);
         // What the channel chart spans takes a pass over every record, so it
         // is found here too, not in the window.
         if (outcome.summary->ride && outcome.summary->figures)

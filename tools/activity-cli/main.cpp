@@ -1,10 +1,15 @@
 // kestrowan-activity: reads activity files the way the files screen does and
 // prints what it found, one JSON line per file, for riders and support.
 //
-//   kestrowan-activity FILE...            the summary of each file
+//   kestrowan-activity FILE...            the summary and figures of each file
 //   kestrowan-activity --bench N FILE...  the median parse time of each file
+//   kestrowan-activity --help             prints the usage
+//   kestrowan-activity --version          prints the version
 //
-// Exit status 0 when every file was read, 1 otherwise, 2 on wrong usage.
+// As with the app, "--" ends the options, and an unknown option is a usage
+// error, told on the standard error with where to find the usage. Exit
+// status 0 when every file was read (and after --help and --version), 1
+// otherwise, 2 on wrong usage.
 
 #include "FormatError.h"
 #include "ParseActivity.h"
@@ -203,10 +208,19 @@ ordered_json benchmark(const std::string &name, const std::string &bytes, int ru
     return line;
 }
 
-int usage()
+const char usageText[] =
+    "Использование: kestrowan-activity ФАЙЛ...\n"
+    "       kestrowan-activity --bench N ФАЙЛ...\n"
+    "Читает файлы тренировок (FIT, GPX, TCX, также сжатые gzip) так же, как экран «МОИ ФАЙЛЫ»,\n"
+    "и печатает по строке JSON на файл; с --bench — медиану N разборов каждого файла.\n"
+    "\n"
+    "  --help     показать эту справку и выйти\n"
+    "  --version  показать версию и выйти\n"
+    "  --         дальше только имена файлов, даже если они начинаются с «-»\n";
+
+int usageError(const std::string &what)
 {
-    std::cerr << "usage: kestrowan-activity FILE...\n"
-                 "       kestrowan-activity --bench N FILE...\n";
+    std::cerr << "kestrowan-activity: " << what << "\nСправка: kestrowan-activity --help\n";
     return 2;
 }
 
@@ -214,21 +228,36 @@ int usage()
 
 int main(int argc, char **argv)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args;
     std::optional<int> benchRuns;
-    if (!args.empty() && args.front() == "--bench") {
-        if (args.size() < 2)
-            return usage();
-        int runs = 0;
-        const std::string &text = args[1];
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), runs);
-        if (error != std::errc() || end != text.data() + text.size() || runs < 1)
-            return usage();
-        benchRuns = runs;
-        args.erase(args.begin(), args.begin() + 2);
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (options && argument == "--") {
+            options = false;
+        } else if (options && argument == "--help") {
+            std::cout << usageText;
+            return 0;
+        } else if (options && argument == "--version") {
+            std::cout << "kestrowan-activity " << KESTROWAN_VERSION << '\n';
+            return 0;
+        } else if (options && argument == "--bench" && args.empty() && !benchRuns) {
+            if (i + 1 >= argc)
+                return usageError("после --bench нужно число повторов");
+            const std::string text = argv[++i];
+            int runs = 0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), runs);
+            if (error != std::errc() || end != text.data() + text.size() || runs < 1)
+                return usageError("число повторов «" + text + "» должно быть целым и больше нуля");
+            benchRuns = runs;
+        } else if (options && argument.size() > 1 && argument.front() == '-') {
+            return usageError("неизвестный параметр «" + argument + "»");
+        } else {
+            args.push_back(argument);
+        }
     }
     if (args.empty())
-        return usage();
+        return usageError("не указан файл");
 
     bool allRead = true;
     for (const std::string &arg : args) {
