@@ -37,14 +37,18 @@ struct DecodedBody {
 };
 
 // Runs on a worker thread and lets nothing escape it: a failure goes back to the
-// request with the rest.
-DecodedBody decodeOnWorker(QByteArray body, std::shared_ptr<const std::atomic<bool>> cancelled)
+// request with the rest. Shared, because a QFuture hands out copies of its
+// result, and a copy of a large reply would cost the interface thread as much
+// as its decoding.
+std::shared_ptr<DecodedBody> decodeOnWorker(QByteArray body, std::shared_ptr<const std::atomic<bool>> cancelled)
 {
+    auto decoded = std::make_shared<DecodedBody>();
     try {
-        return {decodeReplyBody(body, cancelled.get()), nullptr};
+        decoded->object = decodeReplyBody(body, cancelled.get());
     } catch (...) {
-        return {Json(), std::current_exception()};
+        decoded->failure = std::current_exception();
     }
+    return decoded;
 }
 
 } // namespace
@@ -182,11 +186,11 @@ QCoro::Task<Json> KestrowanApi::_request(QByteArray method, QString path, bool a
     // Even a body at the cap takes a moment to read; the window goes on meanwhile.
     // (The future is a named local: g++ 12 destroys a temporary lambda inside a
     // co_await expression twice.)
-    QFuture<DecodedBody> decoding = QtConcurrent::run(decodeOnWorker, reply.body, closed);
-    DecodedBody decoded = co_await decoding;
-    if (decoded.failure)
-        std::rethrow_exception(decoded.failure);
-    const Json object = std::move(decoded.object);
+    QFuture<std::shared_ptr<DecodedBody>> decoding = QtConcurrent::run(decodeOnWorker, reply.body, closed);
+    const std::shared_ptr<DecodedBody> decoded = co_await decoding;
+    if (decoded->failure)
+        std::rethrow_exception(decoded->failure);
+    Json object = std::move(decoded->object);
     if (!self)
         throw ApiException(messages::connectionFailed());
 
@@ -198,7 +202,7 @@ QCoro::Task<Json> KestrowanApi::_request(QByteArray method, QString path, bool a
                 throw ApiException(messages::connectionFailed());
             co_await captureSession(reply.setCookie);
         }
-        co_return object;
+        co_return std::move(object);
     }
     if (reply.status == 401 && authenticated && self) {
         co_await m_store.remove();

@@ -6,13 +6,51 @@
 #include "ScreenRegistry.h"
 #include "ServiceContract.h"
 
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <cmath>
+#include <exception>
+#include <memory>
 #include <limits>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
 namespace kestrowan {
+namespace {
+
+// One page as read from a reply: its items, their rows and the next offset, or
+// why the reply is no page.
+struct PageRead {
+    JsonList items;
+    QList<Row> rows;
+    std::optional<qint64> next;
+    std::exception_ptr failure;
+};
+
+// Runs on a worker: the rows of a page at the bounds of a reply take long enough
+// to build that the window would notice, and so would the destruction of the
+// reply, which it takes by value and lets go of there. Lets nothing escape.
+// Shared, because a QFuture hands out copies of its result.
+std::shared_ptr<PageRead> readPage(Json reply, const RowKind *kind, std::string itemsKey)
+{
+    auto page = std::make_shared<PageRead>();
+    try {
+        if (!kind->reader && !field(reply, itemsKey).is_array())
+            throw ApiException(u"Сервер вернул неподдерживаемый формат списка."_s);
+        page->next = nextOffsetOf(reply);
+        page->items = kind->reader ? kind->reader(reply) : records(field(reply, itemsKey));
+        page->rows.reserve(qsizetype(page->items.size()));
+        for (const Json &item : page->items)
+            page->rows.append(kind->row(item));
+    } catch (...) {
+        page->failure = std::current_exception();
+    }
+    return page;
+}
+
+} // namespace
 
 std::optional<qint64> nextOffsetOf(const Json &reply)
 {
@@ -183,10 +221,21 @@ QCoro::Task<> ContentList::run(bool more)
         const QueryMap query = requestQuery(more);
         if (!more)
             m_appliedSearch = m_searchText.trimmed();
-        const Json reply = co_await m_api->get(m_path, query);
+        Json reply = co_await m_api->get(m_path, query);
         if (!current())
             co_return;
-        self->applyPage(reply);
+        // The registry's kinds live as long as the program.
+        const RowKind &kind = rowKind(m_rowKind);
+        // (The future is a named local: g++ 12 destroys a temporary lambda
+        // inside a co_await expression twice.)
+        QFuture<std::shared_ptr<PageRead>> reading =
+            QtConcurrent::run(readPage, std::move(reply), &kind, m_itemsKey.toStdString());
+        const std::shared_ptr<PageRead> page = co_await reading;
+        if (!current())
+            co_return;
+        if (page->failure)
+            std::rethrow_exception(page->failure);
+        self->applyPage(std::move(page->items), std::move(page->rows), page->next);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -198,23 +247,12 @@ QCoro::Task<> ContentList::run(bool more)
     emit self->stateChanged();
 }
 
-void ContentList::applyPage(const Json &reply)
+void ContentList::applyPage(JsonList items, QList<Row> rows, std::optional<qint64> next)
 {
-    const RowKind &kind = rowKind(m_rowKind);
-    if (!kind.reader && !field(reply, m_itemsKey.toStdString()).is_array())
-        throw ApiException(u"Сервер вернул неподдерживаемый формат списка."_s);
-    const std::optional<qint64> next = nextOffsetOf(reply);
-
-    JsonList page = kind.reader ? kind.reader(reply) : records(field(reply, m_itemsKey.toStdString()));
-    QList<Row> rows;
-    rows.reserve(qsizetype(page.size()));
-    for (const Json &item : page)
-        rows.append(kind.row(item));
-
     if (!rows.isEmpty()) {
         beginInsertRows({}, count(), count() + int(rows.size()) - 1);
-        m_items.insert(m_items.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
-        m_rows.append(rows);
+        m_items.insert(m_items.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+        m_rows.append(std::move(rows));
         endInsertRows();
     }
     m_nextOffset = next;

@@ -130,7 +130,8 @@ signals:
 private:
     QCoro::Task<> run(bool more);
     QueryMap requestQuery(bool more) const;
-    void applyPage(const Json &reply);
+    // Appends the rows of a page read off the interface thread.
+    void applyPage(JsonList items, QList<Row> rows, std::optional<qint64> next);
 
     QPointer<KestrowanApi> m_api;
     QString m_path;
