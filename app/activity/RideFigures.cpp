@@ -10,8 +10,6 @@ namespace kestrowan {
 
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-
 bool known(double value) { return !std::isnan(value); }
 
 // What the timer events say of each stretch of time: running from a start
