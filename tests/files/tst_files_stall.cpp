@@ -22,18 +22,6 @@ namespace {
 
 constexpr int readLimit = 30000;
 
-// Whether this process has `path` open: the reading worker keeps its file open
-// until it has parsed it, and nobody joins that thread.
-bool openInThisProcess(const QString &path)
-{
-    const QString target = QFileInfo(path).canonicalFilePath();
-    const QDir descriptors(u"/proc/self/fd"_s);
-    for (const QString &fd : descriptors.entryList(QDir::Files | QDir::System))
-        if (QFileInfo(descriptors.filePath(fd)).symLinkTarget() == target)
-            return true;
-    return false;
-}
-
 } // namespace
 
 class FilesStallTest : public QObject {
@@ -110,7 +98,7 @@ void FilesStallTest::aNewerFileSupersedesAStalledReading()
     // When the disk answers again, the superseded reading ends and changes
     // nothing.
     release();
-    QTRY_VERIFY_WITH_TIMEOUT(!openInThisProcess(stalled), readLimit);
+    QTRY_VERIFY_WITH_TIMEOUT(!testing::openInThisProcess(stalled), readLimit);
     QTest::qWait(50);
     QCOMPARE(state.fileName(), u"gs-with_power_1.gpx"_s);
     QVERIFY(state.errorText().isEmpty());

@@ -55,18 +55,6 @@ QString formatErrorOf(const QString &name, const QByteArray &bytes)
     return {};
 }
 
-// Whether this process has `path` open: the reading worker keeps its file open
-// until it has parsed it, and nobody joins that thread.
-bool openInThisProcess(const QString &path)
-{
-    const QString target = QFileInfo(path).canonicalFilePath();
-    const QDir descriptors(u"/proc/self/fd"_s);
-    for (const QString &fd : descriptors.entryList(QDir::Files | QDir::System))
-        if (QFileInfo(descriptors.filePath(fd)).symLinkTarget() == target)
-            return true;
-    return false;
-}
-
 } // namespace
 
 class FilesStateTest : public QObject {
@@ -245,7 +233,7 @@ void FilesStateTest::aNewerFileSupersedesTheReading()
     state.openFile(path);
     QVERIFY(state.reading());
     QTRY_VERIFY_WITH_TIMEOUT(!state.reading(), readLimit);
-    QTRY_VERIFY_WITH_TIMEOUT(!openInThisProcess(testing::corpusPath(u"fit/gc-MultiSport-2019-11-24.fit"_s)), readLimit);
+    QTRY_VERIFY_WITH_TIMEOUT(!testing::openInThisProcess(testing::corpusPath(u"fit/gc-MultiSport-2019-11-24.fit"_s)), readLimit);
     QTest::qWait(50);
     QCOMPARE(state.fileName(), u"gs-with_power_1.gpx"_s);
     QVERIFY(state.errorText().isEmpty());
@@ -261,7 +249,7 @@ void FilesStateTest::stateGoneBeforeTheWorkerEnds()
     state.reset();
     // The worker's result arrives for a screen that is gone and must change
     // nothing: the sanitizers stop the test on any touch of the freed state.
-    QTRY_VERIFY_WITH_TIMEOUT(!openInThisProcess(path), readLimit);
+    QTRY_VERIFY_WITH_TIMEOUT(!testing::openInThisProcess(path), readLimit);
     QCoreApplication::processEvents();
     QTest::qWait(50);
 }
