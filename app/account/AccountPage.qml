@@ -331,26 +331,23 @@ Item {
                 Accessible.role: Accessible.StaticText
             }
 
-            Column {
+            RowList {
                 objectName: "registrationList"
                 width: column.innerWidth
                 visible: account.signedIn
-                Repeater {
-                    model: account.registrationRows
-                    delegate: ItemRow {
-                        required property var modelData
-                        required property int index
-                        objectName: "registrationRow_" + index
-                        width: parent ? parent.width : 0
-                        leftPadding: 0
-                        title: modelData.title
-                        subtitle: modelData.subtitle
-                        trailing: modelData.trailing
-                        tappable: modelData.tappable
-                        onTapped: Navigation.openDestination(page, page.api, modelData.destination)
-                        Accessible.name: modelData.title + ", " + modelData.subtitle
-                        Accessible.role: Accessible.ListItem
-                    }
+                model: account.registrationRows
+                delegate: ItemRow {
+                    required property var modelData
+                    required index
+                    objectName: "registrationRow_" + index
+                    leftPadding: 0
+                    title: modelData.title
+                    subtitle: modelData.subtitle
+                    trailing: modelData.trailing
+                    tappable: modelData.tappable
+                    onTapped: Navigation.openDestination(page, page.api, modelData.destination)
+                    Accessible.name: modelData.title + ", " + modelData.subtitle
+                    Accessible.role: Accessible.ListItem
                 }
             }
 

@@ -6,48 +6,40 @@ import Kestrowan
 // below each. Choosing a row (a click, Enter) marks its stretch on the route
 // sketch and the channel chart; choosing the marked row again unmarks it. Each
 // row copies as every list row does (Ctrl+C, its context menu).
-Column {
+RowList {
     id: rows
 
-    property var model: []
     // Which of the screen's lists this is, as FilesPageState.mark takes it.
     property string list
     property FilesPageState pageState
     // Row object names: prefix + index.
     property string namePrefix
 
-    Repeater {
-        model: rows.model
-        delegate: Column {
-            id: entry
-            required property var modelData
-            required property int index
-            readonly property bool marked: rows.pageState.markedList === rows.list
-                                           && rows.pageState.markedIndex === index
-            width: rows.width
+    delegate: ItemRow {
+        id: entry
+        required property var modelData
+        required index
+        readonly property bool marked: rows.pageState.markedList === rows.list
+                                       && rows.pageState.markedIndex === index
 
-            ItemRow {
-                objectName: rows.namePrefix + entry.index
-                width: parent.width
-                leading: entry.modelData.leading
-                displayLeading: entry.modelData.displayLeading
-                title: entry.modelData.title
-                subtitle: entry.modelData.subtitle
-                trailing: ""
-                Accessible.selectable: true
-                Accessible.selected: entry.marked
-                onTapped: rows.pageState.mark(rows.list, entry.index)
+        objectName: rows.namePrefix + index
+        divided: true
+        leading: modelData.leading
+        displayLeading: modelData.displayLeading
+        title: modelData.title
+        subtitle: modelData.subtitle
+        trailing: ""
+        Accessible.selectable: true
+        Accessible.selected: marked
+        onTapped: rows.pageState.mark(rows.list, index)
 
-                // The marked row: an accent bar along its start edge.
-                Rectangle {
-                    objectName: "markedBar"
-                    visible: entry.marked
-                    anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
-                    width: Theme.px(4)
-                    color: Theme.accent
-                }
-            }
-            Divider { width: parent.width }
+        // The marked row: an accent bar along its start edge.
+        Rectangle {
+            objectName: "markedBar"
+            visible: entry.marked
+            anchors { left: parent.left; top: parent.top; bottom: parent.bottom; bottomMargin: Theme.dividerThickness }
+            width: Theme.px(4)
+            color: Theme.accent
         }
     }
 }

@@ -136,48 +136,38 @@ Item {
                     title: "Расписание"
                     subtitle: "Группы старта"
                 }
-                Column {
+                RowList {
+                    objectName: "scheduleList"
                     width: column.innerWidth
-                    Repeater {
-                        model: scroller.content.schedule
-                        delegate: Column {
-                            required property var modelData
-                            required property int index
-                            width: parent.width
-                            ItemRow {
-                                objectName: "scheduleRow_" + index
-                                width: parent.width
-                                leftPadding: 0
-                                title: modelData.title
-                                subtitle: modelData.subtitle
-                                leading: modelData.leading
-                                trailing: modelData.trailing
-                                tappable: modelData.tappable
-                            }
-                            Divider { width: parent.width }
-                        }
+                    model: scroller.content.schedule
+                    delegate: ItemRow {
+                        required property var modelData
+                        required index
+                        objectName: "scheduleRow_" + index
+                        leftPadding: 0
+                        divided: true
+                        title: modelData.title
+                        subtitle: modelData.subtitle
+                        leading: modelData.leading
+                        trailing: modelData.trailing
+                        tappable: modelData.tappable
                     }
                 }
 
-                Column {
+                RowList {
+                    objectName: "linkList"
                     width: column.innerWidth
-                    Repeater {
-                        model: scroller.content.links
-                        delegate: Column {
-                            required property var modelData
-                            required property int index
-                            width: parent.width
-                            ItemRow {
-                                objectName: "linkRow_" + index
-                                width: parent.width
-                                leftPadding: 0
-                                title: modelData.title
-                                trailing: modelData.trailing
-                                tappable: modelData.tappable
-                                onTapped: race.activate(modelData)
-                            }
-                            Divider { width: parent.width }
-                        }
+                    model: scroller.content.links
+                    delegate: ItemRow {
+                        required property var modelData
+                        required index
+                        objectName: "linkRow_" + index
+                        leftPadding: 0
+                        divided: true
+                        title: modelData.title
+                        trailing: modelData.trailing
+                        tappable: modelData.tappable
+                        onTapped: race.activate(modelData)
                     }
                 }
             }

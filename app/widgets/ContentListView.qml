@@ -173,7 +173,7 @@ Item {
         running: visible
     }
 
-    ListView {
+    RowList {
         id: rows
         objectName: "rows"
         anchors.fill: parent
@@ -182,7 +182,6 @@ Item {
         clip: true
         model: list
         reuseItems: true
-        boundsBehavior: Flickable.StopAtBounds
         // Room for the heading and the tool row when they are drawn over it.
         header: Item {
             width: rows.width
@@ -199,6 +198,11 @@ Item {
         onMovementStarted: revealingFooter = false
         Connections {
             target: list
+            // A fresh load is a new list: the keyboard starts at its first row.
+            function onModelReset() {
+                rows.usedIndex = 0
+                rows.currentIndex = list.count > 0 ? 0 : -1
+            }
             function onHasErrorChanged() {
                 rows.revealingFooter = list.hasError && rows.count > 0
                 if (rows.revealingFooter)
@@ -211,44 +215,31 @@ Item {
             onTriggered: rows.positionViewAtEnd()
         }
 
-        delegate: Column {
-            id: entry
-            required property int index
-            required property string title
-            required property string subtitle
-            required property string leading
-            required property bool displayLeading
-            required property string trailingText
-            required property string trailing
-            required property bool tappable
+        delegate: ItemRow {
+            required index
+            required title
+            required subtitle
+            required leading
+            required displayLeading
+            required trailingText
+            required trailing
+            required tappable
             required property var destination
             required property var link
             required property var sheet
 
-            width: rows.width
-
-            ItemRow {
-                objectName: "row_" + entry.index
-                width: parent.width
-                leftPadding: view.sideMargin
-                rightPadding: view.sideMargin
-                title: entry.title
-                subtitle: entry.subtitle
-                leading: entry.leading
-                displayLeading: entry.displayLeading
-                trailingText: entry.trailingText
-                trailing: entry.trailing
-                tappable: entry.tappable
-                onTapped: {
-                    if (entry.destination)
-                        Navigation.openDestination(view, view.api, entry.destination)
-                    else if (entry.link !== undefined && entry.link !== null)
-                        Navigation.openLink(view, entry.link)
-                    else if (entry.sheet)
-                        view.sheetRequested(entry.sheet)
-                }
+            objectName: "row_" + index
+            leftPadding: view.sideMargin
+            rightPadding: view.sideMargin
+            divided: true
+            onTapped: {
+                if (destination)
+                    Navigation.openDestination(view, view.api, destination)
+                else if (link !== undefined && link !== null)
+                    Navigation.openLink(view, link)
+                else if (sheet)
+                    view.sheetRequested(sheet)
             }
-            Divider { width: parent.width }
         }
 
         footer: Column {
@@ -258,11 +249,16 @@ Item {
             bottomPadding: Theme.px(24)
             spacing: Theme.px(16)
 
+            // The retry of a failed next page and "ЗАГРУЗИТЬ ЕЩЁ" come after the
+            // rows: Shift+Tab from them goes back to the current row, and one that
+            // goes away with the focus (its page loads) hands it back there.
             ErrorPanel {
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: list.hasError
                 message: list.errorMessage
+                backtabTarget: rows.currentItem
                 onRetry: list.retry()
+                onVisibleChanged: if (!visible && retryButton.activeFocus) rows.focusCurrent()
             }
             Label {
                 objectName: "emptyText"
@@ -287,7 +283,9 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: list.showsLoadMore
                 text: "ЗАГРУЗИТЬ ЕЩЁ"
+                Keys.onBacktabPressed: rows.focusCurrent()
                 onClicked: list.load(true)
+                onVisibleChanged: if (!visible && activeFocus) rows.focusCurrent()
             }
         }
     }

@@ -10,6 +10,10 @@ Column {
     objectName: "errorPanel"
 
     property string message
+    // Where Shift+Tab from the retry button goes, when not the control before
+    // it (a failed next page's panel goes back to the rows above it).
+    property Item backtabTarget: null
+    readonly property alias retryButton: retryButton
     signal retry()
 
     spacing: Theme.px(12)
@@ -32,7 +36,14 @@ Column {
         color: Theme.ink
     }
     Button {
+        id: retryButton
         objectName: "retryButton"
+        Keys.onBacktabPressed: event => {
+            if (panel.backtabTarget)
+                panel.backtabTarget.forceActiveFocus(Qt.BacktabFocusReason)
+            else
+                event.accepted = false
+        }
         anchors.horizontalCenter: parent.horizontalCenter
         text: "ПОВТОРИТЬ"
         icon.source: Icons.url("refresh")

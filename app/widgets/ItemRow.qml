@@ -5,8 +5,9 @@ import KestrowanStyle
 import Kestrowan
 
 // The standard list row: an optional leading text, the title (18, weight 800)
-// over the subtitle (line breaks kept), and a trailing arrow or open-in-new icon.
-// It draws no divider of its own.
+// over the subtitle (line breaks kept), and a trailing arrow or open-in-new icon,
+// with a divider below when `divided`. It is a RowList's delegate: the list
+// gives it the keyboard focus, and a row clicked becomes the list's current one.
 ItemDelegate {
     id: row
 
@@ -20,6 +21,10 @@ ItemDelegate {
     // "arrow", "external" or "" (nothing at the end)
     property string trailing: "arrow"
     property bool tappable: true
+    // An ink line along the bottom edge, outside the focus ring.
+    property bool divided: false
+    // The row's place in its list (a delegate makes it required).
+    property int index: -1
 
     signal tapped()
 
@@ -35,13 +40,15 @@ ItemDelegate {
     Accessible.name: TextLines.rowSpoken(leading, title, subtitle, trailingText)
                      + (trailing === "external" ? ", откроется в браузере" : "")
 
+    width: ListView.view ? ListView.view.width : implicitWidth
     hoverEnabled: tappable
-    // Every row takes focus, so that a row that opens nothing can still be copied.
-    focusPolicy: Qt.StrongFocus
+    // Every row takes focus, so that a row that opens nothing can still be
+    // copied; Tab reaches it through its list, which is one Tab stop.
+    focusPolicy: Qt.ClickFocus
     leftPadding: Theme.px(16)
     rightPadding: Theme.px(16)
     topPadding: Theme.px(12)
-    bottomPadding: Theme.px(12)
+    bottomPadding: Theme.px(12) + (divided ? divider.height : 0)
     onClicked: if (tappable) row.tapped()
     Keys.onReturnPressed: if (tappable) row.tapped()
     Keys.onEnterPressed: if (tappable) row.tapped()
@@ -55,7 +62,13 @@ ItemDelegate {
             event.accepted = true
         }
     }
-    onActiveFocusChanged: if (activeFocus) KeyboardFocus.reveal(row)
+    onActiveFocusChanged: {
+        if (!activeFocus)
+            return
+        if (ListView.view && index >= 0 && index !== ListView.view.currentIndex)
+            ListView.view.currentIndex = index
+        KeyboardFocus.reveal(row)
+    }
 
     TapHandler {
         acceptedButtons: Qt.RightButton
@@ -69,7 +82,17 @@ ItemDelegate {
         CopyMenu {}
     }
 
+    Divider {
+        id: divider
+        visible: row.divided
+        width: row.width
+        y: row.height - height
+    }
+
     background: Rectangle {
+        // Explicit, so that the control keeps it clear of the divider.
+        width: row.width
+        height: row.height - (row.divided ? divider.height : 0)
         color: row.tappable ? Theme.stateGround(row.down, row.hovered, row.visualFocus, "transparent") : "transparent"
         border.width: row.visualFocus ? Theme.outlineWidth : 0
         border.color: Theme.accent

@@ -25,15 +25,26 @@ QtObject {
 
     // Pushes DetailPage(title, page) over the current screen and returns a promise
     // that settles when that page is closed. `page` is a QML file's address,
-    // `properties` the page's inputs.
+    // `properties` the page's inputs. Closing the page gives the keyboard focus
+    // back to what held it when the page opened (the row that opened it), if
+    // that is on display again.
     function showDetail(context, title, page, properties) {
         const stack = stackOf(context)
         if (!stack)
             return Promise.reject(new Error("showDetail: no navigation stack above " + context))
+        const opener = stack.Window.activeFocusItem
+        const reason = opener && opener.focusReason !== undefined ? opener.focusReason : Qt.OtherFocusReason
         return new Promise(resolve => {
             const detail = stack.push(component("DetailPage.qml"),
                                       { title: title, page: page, pageProperties: properties })
-            detail.closed.connect(() => resolve())
+            // After the stack has handed the focus to the screen beneath.
+            detail.closed.connect(() => {
+                Qt.callLater(() => {
+                    if (opener && opener.visible)
+                        opener.forceActiveFocus(reason)
+                })
+                resolve()
+            })
         })
     }
 

@@ -17,6 +17,7 @@ list(APPEND KESTROWAN_APP_QML
   widgets/ErrorPanel.qml
   widgets/DetailPage.qml
   widgets/ItemRow.qml
+  widgets/RowList.qml
   widgets/CopyMenu.qml
   widgets/SelectableText.qml
   widgets/SnackBar.qml

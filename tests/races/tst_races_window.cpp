@@ -412,8 +412,11 @@ QQuickItem *RacesWindowTest::openRaceWithParticipants(AppWindowHarness &app)
         if (!back)
             return nullptr;
         app.click(back);
-        if (!QTest::qWaitFor([&] { return app.navigation()->property("depth").toInt() == 1; }, loadLimit))
+        // Once the page has gone, the focus goes back to its row, in sight.
+        if (!QTest::qWaitFor([&] { return app.navigation()->property("depth").toInt() == 1
+                                          && !app.navigation()->property("busy").toBool(); }, loadLimit))
             return nullptr;
+        AppWindowHarness::settle(50);
     }
     return nullptr;
 }

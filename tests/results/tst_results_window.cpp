@@ -454,14 +454,14 @@ void ResultsWindowTest::resultRowsAreCopied()
     // The menu gives the focus back to its row.
     QTRY_COMPARE(focused(app), row);
 
-    press(app, Qt::Key_Tab);
+    press(app, Qt::Key_Down);
     QQuickItem *next = focused(app);
     QCOMPARE(next->objectName(), u"row_1"_s);
     press(app, Qt::Key_C, Qt::ControlModifier);
     QTRY_COMPARE(clipboardText(), linesOf(1));
     QCOMPARE(app.depth(), 3);
 
-    press(app, Qt::Key_Tab);
+    press(app, Qt::Key_Down);
     QCOMPARE(focused(app)->objectName(), u"row_2"_s);
     QGuiApplication::clipboard()->clear();
     press(app, Qt::Key_F10, Qt::ShiftModifier);

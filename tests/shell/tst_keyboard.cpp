@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <QKeySequence>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -89,6 +90,12 @@ QList<Stop> tabRound(AppWindowHarness &app, int limit)
     return order;
 }
 
+// How many of the stops carry a name that starts so.
+qsizetype stopsNamed(const QList<Stop> &order, const QString &prefix)
+{
+    return std::count_if(order.cbegin(), order.cend(), [&](const Stop &stop) { return stop.name.startsWith(prefix); });
+}
+
 QString offScreen(const QList<Stop> &order)
 {
     QStringList names;
@@ -116,6 +123,10 @@ private slots:
     void searchShortcutFocusesTheField();
     void tabStaysOnTheScreenOnDisplay();
     void enterAndSpaceActivate();
+    void backReturnsFocusToTheRow_data();
+    void backReturnsFocusToTheRow();
+    void closedMenuReturnsFocus_data();
+    void closedMenuReturnsFocus();
     void quitClosesTheWindow();
 
 private:
@@ -293,15 +304,17 @@ void KeyboardTest::tabStaysOnTheScreenOnDisplay()
         }
         return -1;
     };
-    // Side panel, then the filters, the tool row and the rows, top to bottom.
+    // Side panel, then the filters, the tool row, the rows (one stop, at the
+    // first row) and the next page's button below them, top to bottom.
     const QStringList reading{u"sectionEntry0"_s, u"sectionEntry4"_s, u"segment_upcoming"_s,
-                              u"disciplineMenu"_s, u"refreshButton"_s, u"row_0"_s, u"row_1"_s};
+                              u"disciplineMenu"_s, u"refreshButton"_s, u"row_0"_s, u"loadMoreButton"_s};
     int last = -1;
     for (const QString &name : reading) {
         const int at = indexOf(name);
         QVERIFY2(at > last, qPrintable(name + u" out of reading order"_s));
         last = at;
     }
+    QCOMPARE(stopsNamed(shellOrder, u"row_"_s), 1);
 
     // The round scrolled the rows along with the focus; back to the top.
     QMetaObject::invokeMethod(app.find(u"rows"_s, app.findVisible(u"calendarList"_s)), "positionViewAtBeginning");
@@ -314,6 +327,9 @@ void KeyboardTest::tabStaysOnTheScreenOnDisplay()
     QQuickItem *page = app.currentPage();
     for (const Stop &stop : pageOrder)
         QVERIFY2(page->isAncestorOf(stop.control), qPrintable(stop.name + u" is not on the page"_s));
+    // The schedule and the links are lists of their own, one stop each.
+    QCOMPARE(stopsNamed(pageOrder, u"scheduleRow_"_s), 1);
+    QCOMPARE(stopsNamed(pageOrder, u"linkRow_"_s), 1);
 }
 
 void KeyboardTest::enterAndSpaceActivate()
@@ -349,6 +365,82 @@ void KeyboardTest::enterAndSpaceActivate()
     app.findVisible(u"sectionEntry2"_s)->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(app.window(), Qt::Key_Return);
     QTRY_COMPARE(shellState->property("currentSection").toInt(), 2);
+}
+
+void KeyboardTest::backReturnsFocusToTheRow_data()
+{
+    QTest::addColumn<QKeySequence>("keys"); // empty: a click on the back button
+    QTest::newRow("Escape") << QKeySequence(Qt::Key_Escape);
+    QTest::newRow("Alt+Left") << QKeySequence(Qt::AltModifier | Qt::Key_Left);
+    QTest::newRow("back button") << QKeySequence();
+}
+
+// The row that opened a page has the keyboard focus, with its ring, once the
+// page is closed again.
+void KeyboardTest::backReturnsFocusToTheRow()
+{
+    QFETCH(QKeySequence, keys);
+    AppWindowHarness app(m_service->baseUrl());
+    QVERIFY(calendarLoaded(app));
+    AppWindowHarness::settle(300);
+    app.activate();
+    app.findVisible(u"refreshButton"_s)->forceActiveFocus(Qt::TabFocusReason);
+    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Down, Qt::Key_Down})
+        QTest::keyClick(app.window(), key);
+    QQuickItem *row = app.window()->activeFocusItem();
+    QCOMPARE(row->objectName(), u"row_2"_s);
+    QTest::keyClick(app.window(), Qt::Key_Return);
+    QTRY_COMPARE(app.depth(), 2);
+    QTRY_VERIFY(!app.navigation()->property("busy").toBool());
+    QVERIFY(!row->hasActiveFocus());
+
+    if (keys.isEmpty())
+        app.click(app.findVisible(u"backButton"_s));
+    else
+        app.press(keys);
+    QTRY_COMPARE(app.depth(), 1);
+    QTRY_COMPARE(app.window()->activeFocusItem(), row);
+    QCOMPARE(row->objectName(), u"row_2"_s);
+    QVERIFY(row->property("visualFocus").toBool());
+}
+
+void KeyboardTest::closedMenuReturnsFocus_data()
+{
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("a row's copy menu") << u"row_0"_s << int(Qt::Key_Menu) << u"copyMenu"_s;
+    QTest::newRow("the theme menu") << u"themeButtonWide"_s << int(Qt::Key_Space) << u"themeMenu"_s;
+}
+
+// A menu opened from the keyboard and closed with Escape leaves the focus on
+// the control that opened it.
+void KeyboardTest::closedMenuReturnsFocus()
+{
+    QFETCH(QString, opener);
+    QFETCH(int, key);
+    QFETCH(QString, menu);
+    AppWindowHarness app(m_service->baseUrl());
+    QVERIFY(calendarLoaded(app));
+    AppWindowHarness::settle(300);
+    app.activate();
+    QQuickItem *control = app.findVisible(opener);
+    QVERIFY(control);
+    control->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(app.window(), Qt::Key(key));
+    // A copy menu is made when it opens and goes when it closes.
+    QPointer<QObject> shown;
+    const auto menuShown = [&] {
+        shown = control->findChild<QObject *>(menu);
+        if (!shown)
+            shown = app.window()->findChild<QObject *>(menu);
+        return shown && shown->property("opened").toBool();
+    };
+    QTRY_VERIFY(menuShown());
+    QVERIFY(!control->hasActiveFocus());
+    QTest::keyClick(app.window(), Qt::Key_Escape);
+    QTRY_VERIFY(!shown || !shown->property("visible").toBool());
+    QTRY_COMPARE(app.window()->activeFocusItem(), control);
 }
 
 void KeyboardTest::quitClosesTheWindow()

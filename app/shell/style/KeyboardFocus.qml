@@ -3,20 +3,25 @@ import QtQuick
 
 // What keyboard focus needs beyond the controls themselves.
 QtObject {
-    // Scrolls the nearest scrolling area around `item` just far enough that the
-    // item is in sight: a control that Tab reaches below the fold comes into view.
-    // An item drawn over a list and moved with it (a list's heading) names that
-    // list as its `scrollingList`.
-    function reveal(item) {
-        let flickable = item ? item.parent : null
-        while (flickable && !(flickable instanceof Flickable)) {
-            if (flickable.scrollingList) {
-                flickable = flickable.scrollingList
-                break
-            }
-            flickable = flickable.parent
+    // The scrolling area `item` moves with: the nearest Flickable around it that
+    // has more to show than its height (a list as tall as its rows, on a page
+    // that scrolls, is passed by), or the list a heading drawn over it names as
+    // its `scrollingList`.
+    function scrollingArea(item) {
+        for (let at = item ? item.parent : null; at; at = at.parent) {
+            if (at.scrollingList)
+                return at.scrollingList
+            if (at instanceof Flickable && at.contentHeight > at.height)
+                return at
         }
-        if (!flickable || flickable.contentHeight <= flickable.height)
+        return null
+    }
+
+    // Scrolls the scrolling area around `item` just far enough that the item is
+    // in sight: a control that Tab reaches below the fold comes into view.
+    function reveal(item) {
+        const flickable = scrollingArea(item)
+        if (!flickable)
             return
         const box = item.mapToItem(flickable.contentItem, 0, 0, item.width, item.height)
         const top = flickable.originY

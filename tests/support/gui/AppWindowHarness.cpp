@@ -202,13 +202,16 @@ bool AppWindowHarness::scrollIntoSight(QQuickItem *item)
     if (!item)
         return false;
     // A list's heading, drawn over the list and moved with it, names that list
-    // as its scrollingList (as KeyboardFocus.reveal reads it).
+    // as its scrollingList; a list as tall as its rows is passed by for the page
+    // around it (as KeyboardFocus.reveal reads them).
     QQuickItem *area = item->parentItem();
-    while (area && !area->inherits("QQuickFlickable")) {
+    while (area) {
         if (auto *list = area->property("scrollingList").value<QQuickItem *>()) {
             area = list;
             break;
         }
+        if (area->inherits("QQuickFlickable") && area->property("contentHeight").toReal() > area->height())
+            break;
         area = area->parentItem();
     }
     QRectF sight(0, 0, m_window->width(), m_window->height());
