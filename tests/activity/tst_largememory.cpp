@@ -95,6 +95,11 @@ private slots:
         const LargeBuffer<unsigned char> buffer = allocateLarge<unsigned char>(size);
         QVERIFY(buffer);
         const std::size_t pages = size / static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        // The allocator may hand back memory an earlier case already filled
+        // (clang's AddressSanitizer does): give its pages back to the kernel
+        // first, so that the buffer is fresh as the reader's are. It is whole
+        // pages, aligned and sized to huge pages.
+        QCOMPARE(madvise(buffer.get(), size, MADV_DONTNEED), 0);
         // (An allocator may have written its own few bytes at the start.)
         QVERIFY(presentPages(buffer.get(), size) < pages / 2);
         const PageWarmer warmer(buffer.get(), size, from);
