@@ -102,7 +102,7 @@ ApplicationWindow {
     DropArea {
         objectName: "activityFileDrop"
         anchors.fill: parent
-        onEntered: drag => drag.accepted = ActivityFileDrop.localFile(drag.urls) !== "" && !shell.readingActivityFile
+        onEntered: drag => drag.accepted = ActivityFileDrop.localFile(drag.urls) !== ""
         onDropped: drop => {
             const path = ActivityFileDrop.localFile(drop.urls)
             if (path !== "" && window.openActivityFile(path))
