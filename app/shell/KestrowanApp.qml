@@ -87,7 +87,6 @@ ApplicationWindow {
         navigation: navigation
         shell: shell
         appState: appState
-        onAboutRequested: if (menuBar.item) menuBar.item.showAbout()
     }
 
     // macOS users find the program's actions in the menu bar at the top of the
