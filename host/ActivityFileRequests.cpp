@@ -41,8 +41,7 @@ void ActivityFileRequests::request(const QString &path)
         return;
     const QString absolute = QFileInfo(path).absoluteFilePath();
     if (!m_window) {
-        if (m_pending.isEmpty())
-            m_pending = absolute;
+        m_pending = absolute;
         return;
     }
     QVariant accepted;

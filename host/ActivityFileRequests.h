@@ -14,9 +14,9 @@ namespace kestrowan {
 // events, not as arguments, also for the file the program is started with).
 //
 // Each is opened on the files screen as a file dropped on the window is, and
-// like a second drop it is refused while a file is being read. Requests that
-// come before the window exists wait for it; only the first of them is kept,
-// since the next would be refused anyway while the first is read.
+// like a drop it supersedes a file being read. Requests that come before the
+// window exists wait for it; only the newest of them is kept, since it would
+// supersede the others at once.
 class ActivityFileRequests : public QObject {
     Q_OBJECT
 public:

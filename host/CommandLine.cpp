@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "LocalFileNames.h"
+
 using namespace Qt::StringLiterals;
 
 namespace kestrowan {
@@ -26,6 +28,14 @@ CommandLine parseCommandLine(const QStringList &arguments)
         }
     }
     return command;
+}
+
+QStringList commandLineArguments(int argc, const char *const *argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << fileNameFromLocal(argv[i]);
+    return arguments;
 }
 
 QString commandLineUsage()

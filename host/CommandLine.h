@@ -23,6 +23,11 @@ struct CommandLine {
 
 CommandLine parseCommandLine(const QStringList &arguments);
 
+// The process's arguments after the program name, each decoded as a file name
+// (LocalFileNames.h), so that a file name that is not valid UTF-8 keeps its
+// bytes.
+QStringList commandLineArguments(int argc, const char *const *argv);
+
 // The text of --help.
 QString commandLineUsage();
 

@@ -17,10 +17,7 @@ int main(int argc, char *argv[])
 {
     // Read before anything else, so that --help and --version need no
     // display, and a wrong option opens no window.
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    const kestrowan::CommandLine command = kestrowan::parseCommandLine(arguments);
+    const kestrowan::CommandLine command = kestrowan::parseCommandLine(kestrowan::commandLineArguments(argc, argv));
     switch (command.action) {
     case kestrowan::CommandLine::Action::Help:
         std::fputs(kestrowan::commandLineUsage().toLocal8Bit().constData(), stdout);

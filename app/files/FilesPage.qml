@@ -13,10 +13,10 @@ Item {
 
     readonly property alias pageState: pageState
 
-    // Opens a file given by path (a drop on the window, the command line);
-    // false while a file is being read.
+    // Opens a file given by path (a drop on the window, the command line),
+    // superseding a file being read.
     function openFile(path) {
-        return pageState.openFile(path)
+        pageState.openFile(path)
     }
 
     FilesPageState {

@@ -3,19 +3,25 @@
 #include "FileFigures.h"
 #include "FormatError.h"
 #include "LargeMemory.h"
+#include "LocalFileNames.h"
 #include "ParseActivity.h"
 #include "PlatformServices.h"
 #include "RideTexts.h"
 
 #include <QCoroFuture>
-#include <QFile>
-#include <QFileInfo>
 #include <QPointer>
-#include <QtConcurrent>
+#include <QPromise>
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -45,11 +51,11 @@ struct ReadOutcome {
     std::exception_ptr failure;
 };
 
-ReadOutcome readOutcome(const QString &path, const QString &name)
+ReadOutcome readOutcome(const QString &path, const QString &name, const std::atomic<bool> &stop)
 {
     ReadOutcome outcome;
     try {
-        outcome.summary = readActivityFile(path, name);
+        outcome.summary = readActivityFile(path, name, stop);
         // What the channel chart spans takes a pass over every record, so it
         // is found here too, not in the window.
         if (outcome.summary->ride && outcome.summary->figures)
@@ -61,6 +67,40 @@ ReadOutcome readOutcome(const QString &path, const QString &name)
     return outcome;
 }
 
+// Reads on a thread of its own, detached: the global thread pool of
+// QtConcurrent is waited for when the application ends, and a read that
+// stalls would hold the process for as long as it stalls.
+QFuture<ReadOutcome> startReading(const QString &path, const QString &name, std::shared_ptr<std::atomic<bool>> stop)
+{
+    QPromise<ReadOutcome> promise;
+    QFuture<ReadOutcome> future = promise.future();
+    promise.start();
+    try {
+        std::thread([path, name, stop = std::move(stop), promise = std::move(promise)]() mutable {
+            promise.addResult(readOutcome(path, name, *stop));
+            promise.finish();
+        }).detach();
+    } catch (const std::system_error &) {
+        return QtFuture::makeReadyFuture(ReadOutcome{std::nullopt, nullptr, std::current_exception()});
+    }
+    return future;
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~Descriptor() { ::close(m_fd); }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
 } // namespace
 
 QString droppedActivityFile(const QList<QUrl> &urls)
@@ -71,11 +111,21 @@ QString droppedActivityFile(const QList<QUrl> &urls)
     return isActivityFileName(path) ? path : QString();
 }
 
-ActivitySummary readActivityFile(const QString &path, const QString &name)
+ActivitySummary readActivityFile(const QString &path, const QString &name, const std::atomic<bool> &stop)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const QByteArray local = localFileName(path);
+    int fd;
+    do
+        fd = ::open(local.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
         throw std::runtime_error("cannot open the file");
+    const Descriptor file(fd);
+    struct stat status{};
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        throw std::runtime_error("not a regular file");
+    if (status.st_size > static_cast<off_t>(maxActivityFileSize))
+        throw FormatError(tooLargeText.toStdString());
     // Room for one byte more than the largest file accepted, so that a file
     // that grew past it after its size was tested is still refused; pages
     // that the file does not reach are never touched.
@@ -85,23 +135,42 @@ ActivitySummary readActivityFile(const QString &path, const QString &name)
         throw std::bad_alloc();
     // The file's pages are made present from its end while it is read from
     // its start.
-    const auto expected = static_cast<std::size_t>(std::clamp<qint64>(file.size(), 0, static_cast<qint64>(room)));
+    const auto expected = static_cast<std::size_t>(status.st_size);
     const PageWarmer warmBytes(bytes.get(), expected, PageWarmer::From::End);
+    constexpr std::size_t piece = 1024 * 1024;
     std::size_t filled = 0;
     while (filled < room) {
-        const qint64 got = file.read(bytes.get() + filled, static_cast<qint64>(room - filled));
+        if (stop.load(std::memory_order_relaxed))
+            throw ReadingStopped();
+        const ssize_t got = ::read(file.get(), bytes.get() + filled, std::min(piece, room - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
         if (got < 0)
             throw std::runtime_error("cannot read the file");
         if (got == 0)
             break;
         filled += static_cast<std::size_t>(got);
     }
+    if (stop.load(std::memory_order_relaxed))
+        throw ReadingStopped();
     return parseActivity(name.toStdString(), std::string_view(bytes.get(), filled));
 }
 
 FilesPageState::FilesPageState(QObject *parent)
     : QObject(parent)
 {
+}
+
+FilesPageState::~FilesPageState()
+{
+    stopReading();
+}
+
+void FilesPageState::stopReading()
+{
+    if (m_stop)
+        m_stop->store(true, std::memory_order_relaxed);
+    m_stop.reset();
 }
 
 QString FilesPageState::fileName() const
@@ -178,12 +247,9 @@ void FilesPageState::choose()
         read(std::nullopt);
 }
 
-bool FilesPageState::openFile(const QString &path)
+void FilesPageState::openFile(const QString &path)
 {
-    if (m_reading)
-        return false;
     read(path);
-    return true;
 }
 
 void FilesPageState::show(ActivitySummary summary, std::shared_ptr<const ChannelScales> scales)
@@ -221,6 +287,11 @@ void FilesPageState::show(ActivitySummary summary, std::shared_ptr<const Channel
 QCoro::Task<> FilesPageState::read(std::optional<QString> path)
 {
     QPointer<FilesPageState> self(this);
+    // A newer reading supersedes this one; the reading in progress, if any,
+    // is superseded by this one.
+    const std::uint64_t number = ++m_readingNumber;
+    const auto current = [&self, number] { return self && self->m_readingNumber == number; };
+    stopReading();
     m_reading = true;
     m_errorText.clear();
     emit changed();
@@ -228,37 +299,35 @@ QCoro::Task<> FilesPageState::read(std::optional<QString> path)
     try {
         if (!path) {
             path = co_await platform::filePicker().pickFile(filterLabel, activityExtensions());
-            if (!self)
+            if (!current())
                 co_return;
         }
         if (path) {
-            const QFileInfo info(*path);
-            if (!info.isFile())
-                throw std::runtime_error("not a readable file");
-            if (info.size() > static_cast<qint64>(maxActivityFileSize))
-                throw FormatError(tooLargeText.toStdString());
             const QString name = path->section(u'/', -1);
             // The worker gets the path and the name by value and shares nothing
-            // with the screen; the bytes are read there too, so the window never
-            // waits for the disk or for a fresh 32 MB buffer.
+            // with the screen but its flag to stop; the file is opened, its size
+            // checked and its bytes read there too, so the window never waits
+            // for the disk or for a fresh 32 MB buffer.
             // (The future is a named local: g++ 12 destroys a temporary lambda
             // inside a co_await expression twice.)
-            QFuture<ReadOutcome> work = QtConcurrent::run(readOutcome, *path, name);
+            self->m_stop = std::make_shared<std::atomic<bool>>(false);
+            QFuture<ReadOutcome> work = startReading(*path, name, self->m_stop);
             ReadOutcome outcome = co_await work;
-            if (!self)
+            if (!current())
                 co_return;
+            self->m_stop.reset();
             if (outcome.failure)
                 std::rethrow_exception(outcome.failure);
             self->show(std::move(*outcome.summary), std::move(outcome.scales));
         }
     } catch (const FormatError &error) {
-        if (self)
+        if (current())
             self->m_errorText = QString::fromUtf8(error.what());
     } catch (...) {
-        if (self)
+        if (current())
             self->m_errorText = unreadableText;
     }
-    if (!self)
+    if (!current())
         co_return;
     self->m_reading = false;
     emit self->changed();

@@ -12,6 +12,9 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <atomic>
+#include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -35,16 +38,30 @@ public:
 // when the drop is not exactly one such file.
 QString droppedActivityFile(const QList<QUrl> &urls);
 
-// Reads a chosen file on a worker: at most one byte past the size limit, so a
-// file that grew after its size was checked is refused without being held
-// whole, then parseActivity. Throws what parseActivity throws, and a runtime
-// error when the file cannot be opened.
-ActivitySummary readActivityFile(const QString &path, const QString &name);
+// Thrown by readActivityFile when it was asked to stop.
+struct ReadingStopped : std::exception {
+    const char *what() const noexcept override { return "the reading was stopped"; }
+};
+
+// Reads a chosen file on a worker and runs parseActivity on it. The file is
+// opened without waiting (a FIFO or a device put where the file was cannot
+// block the open), and refused unless the descriptor read is a regular file;
+// its size is checked on that descriptor ("Выберите файл не больше 32 МБ." as
+// a FormatError). It is read in pieces of 1 MiB, at most one byte past the
+// size limit, so that a file that grew after its size was checked is refused
+// without being held whole; `stop` is looked at before every piece, and once
+// it is set ReadingStopped is thrown. Throws what parseActivity throws, and a
+// runtime error when the file cannot be opened or read. The path's bytes are
+// those of localFileName (LocalFileNames.h).
+ActivitySummary readActivityFile(const QString &path, const QString &name, const std::atomic<bool> &stop);
 
 // The state of the files screen: whether a file is being read, the message of
 // the last failed reading, and the summary on display with its figure texts.
 // Every change happens on the user-interface thread; a reading that ends after
-// the screen is gone changes nothing.
+// the screen is gone, or after a newer file superseded it, changes nothing.
+// Each reading runs on a thread of its own that nobody waits for: a read that
+// stalls (a dead network share) keeps neither a newer file nor the end of the
+// process waiting.
 class FilesPageState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -79,6 +96,7 @@ class FilesPageState : public QObject {
 
 public:
     explicit FilesPageState(QObject *parent = nullptr);
+    ~FilesPageState() override;
 
     bool reading() const { return m_reading; }
     // Empty when there is no error to show.
@@ -112,8 +130,9 @@ public:
     // reads it. Does nothing while a file is being read.
     Q_INVOKABLE void choose();
     // Reads a file given by path (a drop on the window, the command line) the
-    // same way. Refused, with false, while a file is being read.
-    Q_INVOKABLE bool openFile(const QString &path);
+    // same way. A reading in progress is superseded: it is told to stop, and
+    // its outcome (or the dialog's answer) is dropped.
+    Q_INVOKABLE void openFile(const QString &path);
 
 signals:
     void changed();
@@ -123,8 +142,11 @@ private:
     QCoro::Task<> read(std::optional<QString> path);
     void show(ActivitySummary summary, std::shared_ptr<const ChannelScales> scales);
     std::optional<RecordRange> markedRange() const;
+    void stopReading();
 
     bool m_reading = false;
+    std::uint64_t m_readingNumber = 0; // of the latest reading; earlier ones are superseded
+    std::shared_ptr<std::atomic<bool>> m_stop; // of the file being read, if any
     QString m_errorText;
     std::optional<ActivitySummary> m_summary;
     std::shared_ptr<const ChannelScales> m_scales;

@@ -12,8 +12,9 @@ Platform.MenuBar {
 
     property KeyboardShortcuts actions
 
-    function showAbout() {
-        about.open()
+    Connections {
+        target: bar.actions
+        function onAboutRequested() { about.open() }
     }
 
     // The action name of the current theme mode.
@@ -35,7 +36,14 @@ Platform.MenuBar {
             title: modelData
 
             property Instantiator itemMaker: Instantiator {
-                model: WindowActions.menuItems.filter(item => item.menu === menu.modelData)
+                model: {
+                    const items = []
+                    for (const item of WindowActions.menuItems) {
+                        if (item.menu === menu.modelData)
+                            items.push(item)
+                    }
+                    return items
+                }
                 delegate: Platform.MenuItem {
                     required property var modelData
                     readonly property string name: modelData.name

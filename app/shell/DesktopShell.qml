@@ -19,7 +19,8 @@ Item {
     readonly property alias shellState: shellState
     // As a browser does: the layout follows the width the zoomed look has room for.
     readonly property bool wide: shellState.wide(width / Theme.zoom)
-    // A file is being read on the files screen; another one is refused meanwhile.
+    // A file is being read on the files screen; the open button and Ctrl+O are
+    // refused meanwhile (a dropped file supersedes it).
     readonly property bool readingActivityFile: filesSlot.item !== null && (filesSlot.item as FilesPage).pageState.reading
 
     // The narrow layout's bars are made the first time the window is narrow
@@ -34,10 +35,15 @@ Item {
     onWideChanged: noteNarrowWidth()
     Component.onCompleted: noteNarrowWidth()
 
-    // Shows the files screen and reads the file there; false when refused.
+    // Shows the files screen and reads the file there (superseding a file
+    // being read); false when the screen is not there to read it.
     function openActivityFile(path) {
         shellState.currentSection = 3
-        return filesSlot.item !== null && (filesSlot.item as FilesPage).openFile(path)
+        const page = filesSlot.item as FilesPage
+        if (page === null)
+            return false
+        page.openFile(path)
+        return true
     }
 
     // Shows the files screen and opens its file dialog there; false when

@@ -87,7 +87,6 @@ ApplicationWindow {
         navigation: navigation
         shell: shell
         appState: appState
-        onAboutRequested: if (menuBar.item) menuBar.item.showAbout()
     }
 
     // macOS users find the program's actions in the menu bar at the top of the
@@ -103,7 +102,7 @@ ApplicationWindow {
     DropArea {
         objectName: "activityFileDrop"
         anchors.fill: parent
-        onEntered: drag => drag.accepted = ActivityFileDrop.localFile(drag.urls) !== "" && !shell.readingActivityFile
+        onEntered: drag => drag.accepted = ActivityFileDrop.localFile(drag.urls) !== ""
         onDropped: drop => {
             const path = ActivityFileDrop.localFile(drop.urls)
             if (path !== "" && window.openActivityFile(path))

@@ -127,8 +127,13 @@ Item {
 
     // Every action with keys but copy, which the rows and texts take themselves.
     Instantiator {
-        model: ["back", "search", "refresh", "openFile", "zoomIn", "zoomOut", "zoomReset", "quit"]
-            .concat(shortcuts.shellState ? shortcuts.shellState.labels.map((label, index) => "section" + index) : [])
+        model: {
+            const names = ["back", "search", "refresh", "openFile", "zoomIn", "zoomOut", "zoomReset", "quit"]
+            const sections = shortcuts.shellState ? shortcuts.shellState.labels.length : 0
+            for (let index = 0; index < sections; ++index)
+                names.push("section" + index)
+            return names
+        }
         delegate: Shortcut {
             required property string modelData
             objectName: "shortcut_" + modelData

@@ -94,9 +94,9 @@ QString shortcutsText(const WindowAction &action)
     return texts.join(u", "_s);
 }
 
-QStringList WindowActions::sequences(const QString &name) const
+QVariantList WindowActions::sequences(const QString &name) const
 {
-    QStringList texts;
+    QVariantList texts;
     if (const WindowAction *action = windowAction(name)) {
         for (const QKeySequence &keys : action->keys)
             texts << keys.toString(QKeySequence::PortableText);

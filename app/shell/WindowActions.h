@@ -50,8 +50,9 @@ class WindowActions : public QObject {
 public:
     using QObject::QObject;
 
-    // Every shortcut of the action, as Shortcut.sequences takes them.
-    Q_INVOKABLE QStringList sequences(const QString &name) const;
+    // Every shortcut of the action, as Shortcut.sequences takes them (a list
+    // of texts).
+    Q_INVOKABLE QVariantList sequences(const QString &name) const;
     // The action's menu item text.
     Q_INVOKABLE QString text(const QString &name) const;
     // shortcutText() of the action.

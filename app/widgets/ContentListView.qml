@@ -135,6 +135,17 @@ Item {
             text: list.searchText
             onTextEdited: list.searchText = text
             onAccepted: list.load(false)
+            // Escape clears a field that holds text, and only then goes back
+            // (the window's shortcut) as it does elsewhere. Clearing is no search:
+            // Enter or "НАЙТИ" reloads the list.
+            Keys.onShortcutOverride: event => event.accepted = event.key === Qt.Key_Escape && text.length > 0
+            Keys.onEscapePressed: event => {
+                if (text.length === 0) {
+                    event.accepted = false
+                    return
+                }
+                list.searchText = ""
+            }
             focus: visible
             ToolTip.visible: hovered && !activeFocus
             ToolTip.text: WindowActions.hint("Поиск", "search")

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 namespace kestrowan::testing {
@@ -31,6 +32,18 @@ inline ActivitySummary corpusSummary(const QString &relative)
     const QByteArray bytes = file.readAll();
     return parseActivity(relative.section(u'/', -1).toStdString(),
                          std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+// Whether this process has `path` open: the reading worker keeps its file open
+// until it has parsed it, and nobody joins that thread.
+inline bool openInThisProcess(const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : descriptors.entryList(QDir::Files | QDir::System))
+        if (QFileInfo(descriptors.filePath(fd)).symLinkTarget() == target)
+            return true;
+    return false;
 }
 
 } // namespace kestrowan::testing

@@ -1,5 +1,7 @@
 // The files screen's state with a fake file dialog: every outcome of a reading,
-// what stays on display after a failure or a cancel, and overlapping readings.
+// what stays on display after a failure or a cancel, overlapping readings, and
+// what the worker does with what is not a regular file or a name that is not
+// UTF-8.
 
 #include "FakePlatform.h"
 #include "FileFigures.h"
@@ -8,13 +10,23 @@
 #include "FormatError.h"
 #include "PlatformServices.h"
 
+#include "LocalFileNames.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
 
+#include <atomic>
+#include <future>
 #include <memory>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kestrowan;
 using kestrowan::testing::FakePlatform;
@@ -56,8 +68,10 @@ private slots:
     void readsAFileAndShowsItsFigures();
     void failureAfterSuccessKeepsTheSummary();
     void cancelClearsTheErrorAndKeepsTheSummary();
-    void secondReadingIsRefusedWhileOneRuns();
+    void aNewerFileSupersedesTheReading();
     void stateGoneBeforeTheWorkerEnds();
+    void namedPipeIsRefusedWithoutBlocking();
+    void nameThatIsNotUtf8IsOpened();
     void dropAcceptsOneLocalActivityFile_data();
     void dropAcceptsOneLocalActivityFile();
 
@@ -204,35 +218,83 @@ void FilesStateTest::cancelClearsTheErrorAndKeepsTheSummary()
     QCOMPARE(state.summary()->points, points);
 }
 
-void FilesStateTest::secondReadingIsRefusedWhileOneRuns()
+void FilesStateTest::aNewerFileSupersedesTheReading()
 {
     FilesPageState state;
     m_platform->filePicker->answer = testing::corpusPath(u"fit/gc-MultiSport-2019-11-24.fit"_s);
     state.choose();
     QVERIFY(state.reading());
+    // The open button is disabled meanwhile: no second dialog.
     state.choose();
-    QVERIFY(!state.openFile(testing::corpusPath(u"gpx/gs-with_power_1.gpx"_s)));
     QCOMPARE(m_platform->filePicker->calls, 1);
+    // A file by path (a drop) supersedes the reading: whenever the first
+    // file's outcome comes, it is dropped.
+    const QString path = testing::corpusPath(u"gpx/gs-with_power_1.gpx"_s);
+    state.openFile(path);
+    QVERIFY(state.reading());
     QTRY_VERIFY_WITH_TIMEOUT(!state.reading(), readLimit);
-    QCOMPARE(state.fileName(), u"gc-MultiSport-2019-11-24.fit"_s);
-
-    // Once idle, a file by path is read without the dialog.
-    QVERIFY(state.openFile(testing::corpusPath(u"gpx/gs-with_power_1.gpx"_s)));
-    QTRY_VERIFY_WITH_TIMEOUT(!state.reading(), readLimit);
+    QTRY_VERIFY_WITH_TIMEOUT(!testing::openInThisProcess(testing::corpusPath(u"fit/gc-MultiSport-2019-11-24.fit"_s)), readLimit);
+    QTest::qWait(50);
     QCOMPARE(state.fileName(), u"gs-with_power_1.gpx"_s);
+    QVERIFY(state.errorText().isEmpty());
+    QVERIFY(!state.reading());
     QCOMPARE(m_platform->filePicker->calls, 1);
 }
 
 void FilesStateTest::stateGoneBeforeTheWorkerEnds()
 {
+    const QString path = testing::corpusPath(u"fit/gc-MultiSport-2019-11-24.fit"_s);
     auto state = std::make_unique<FilesPageState>();
-    QVERIFY(state->openFile(testing::corpusPath(u"fit/gc-MultiSport-2019-11-24.fit"_s)));
+    state->openFile(path);
     state.reset();
     // The worker's result arrives for a screen that is gone and must change
     // nothing: the sanitizers stop the test on any touch of the freed state.
-    QVERIFY(QThreadPool::globalInstance()->waitForDone(readLimit));
+    QTRY_VERIFY_WITH_TIMEOUT(!testing::openInThisProcess(path), readLimit);
     QCoreApplication::processEvents();
     QTest::qWait(50);
+}
+
+void FilesStateTest::namedPipeIsRefusedWithoutBlocking()
+{
+    // A FIFO where the file was (put there after the dialog answered) would
+    // block an open that waits for a writer, and the worker with it.
+    const QString pipe = m_dir.filePath(u"pipe.gpx"_s);
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    std::atomic<bool> stop{false};
+    std::future<void> reading = std::async(std::launch::async, [&] {
+        readActivityFile(pipe, u"pipe.gpx"_s, stop);
+    });
+    if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Lets the blocked open go on, so that the test ends.
+        const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+        reading.wait();
+        ::close(writer);
+        QFAIL("the reading of a FIFO blocked");
+    }
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, reading.get());
+
+    FilesPageState state;
+    QVERIFY(choose(state, pipe));
+    QCOMPARE(state.errorText(), unreadable);
+}
+
+void FilesStateTest::nameThatIsNotUtf8IsOpened()
+{
+    // A name in another encoding (Latin-1 "café") comes from the system as
+    // bytes; the text made of them opens the same file.
+    const QByteArray bytes = QFile::encodeName(m_dir.path()) + "/caf\xe9.gpx";
+    const QByteArray ride = corpusBytes(u"gpx/gs-with_power_1.gpx"_s);
+    const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, ride.constData(), static_cast<std::size_t>(ride.size())), ssize_t(ride.size()));
+    ::close(fd);
+
+    const QString path = fileNameFromLocal(bytes);
+    QCOMPARE(localFileName(path), bytes);
+    FilesPageState state;
+    QVERIFY(choose(state, path));
+    QVERIFY2(state.errorText().isEmpty(), qPrintable(state.errorText()));
+    QCOMPARE(*state.summary()->powers, *testing::corpusSummary(u"gpx/gs-with_power_1.gpx"_s).powers);
 }
 
 void FilesStateTest::dropAcceptsOneLocalActivityFile_data()

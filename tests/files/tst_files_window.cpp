@@ -239,10 +239,11 @@ void FilesWindowTest::dropOpensOnTheFilesScreen()
     QTRY_VERIFY(app.findVisible(u"FilesPage"_s));
     FilesPageState *state = pageState(app);
     QVERIFY(state->reading());
-    // A second drop while reading is refused, as the disabled button refuses a press.
-    QVERIFY(!drop(app, {QUrl::fromLocalFile(testing::corpusPath(segmentsGpx))}));
+    // A second drop while reading supersedes the reading: the newer file is
+    // the one shown.
+    QVERIFY(drop(app, {QUrl::fromLocalFile(testing::corpusPath(segmentsGpx))}));
     QTRY_VERIFY_WITH_TIMEOUT(!state->reading(), readLimit);
-    QCOMPARE(state->fileName(), u"gc-MultiSport-2019-11-24.fit"_s);
+    QCOMPARE(state->fileName(), segmentsGpx.section(u'/', -1));
 
     // A failure by drop shows the same texts as through the dialog.
     QVERIFY(drop(app, {QUrl::fromLocalFile(testing::corpusPath(u"gpx/syn-empty.gpx"_s))}));

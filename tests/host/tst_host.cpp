@@ -8,6 +8,7 @@
 #include "FilesPageState.h"
 #include "FilesTestSupport.h"
 #include "FontConfigWarmUp.h"
+#include "LocalFileNames.h"
 #include "TestPaths.h"
 
 #include <QApplication>
@@ -31,6 +32,8 @@ class HostTest : public QObject {
 private slots:
     void commandLine_data();
     void commandLine();
+    void fileNamesKeepTheirBytes_data();
+    void fileNamesKeepTheirBytes();
     void programAnswersItsOptions_data();
     void programAnswersItsOptions();
     void fileOpenEventsOpenOnTheFilesScreen();
@@ -68,6 +71,35 @@ void HostTest::commandLine()
     QCOMPARE(command.action, action);
     QCOMPARE(command.file, file);
     QCOMPARE(command.error.isEmpty(), action != CommandLine::Action::UsageError);
+}
+
+void HostTest::fileNamesKeepTheirBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("utf8");
+    QTest::newRow("ASCII") << QByteArray("/tmp/ride.fit") << true;
+    QTest::newRow("Cyrillic") << QByteArray("/tmp/\xd0\xb7\xd0\xb0\xd0\xb5\xd0\xb7\xd0\xb4.gpx") << true;
+    QTest::newRow("four bytes") << QByteArray("/tmp/\xf0\x9f\x9a\xb2.gpx") << true;
+    QTest::newRow("Latin-1") << QByteArray("/tmp/caf\xe9.gpx") << false;
+    QTest::newRow("a sequence cut short") << QByteArray("/tmp/\xd0.gpx\xe2\x82") << false;
+    QTest::newRow("an overlong slash") << QByteArray("/tmp/\xc0\xaf.gpx") << false;
+    QTest::newRow("a surrogate in UTF-8") << QByteArray("/tmp/\xed\xa0\x80.gpx") << false;
+    QTest::newRow("four bytes, then a stray byte") << QByteArray("\xf0\x9f\x9a\xb2\x80.fit") << false;
+    QTest::newRow("bytes like an escaped one in UTF-8") << QByteArray("\xed\xb3\xa9.fit") << false;
+}
+
+void HostTest::fileNamesKeepTheirBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, utf8);
+    // As the process gets them: the name comes out of the command line with
+    // every byte kept.
+    const char *argv[] = {"kestrowan", bytes.constData()};
+    const CommandLine command = parseCommandLine(commandLineArguments(2, argv));
+    QCOMPARE(command.action, CommandLine::Action::Run);
+    QCOMPARE(localFileName(command.file), bytes);
+    if (utf8)
+        QCOMPARE(command.file, QString::fromUtf8(bytes));
 }
 
 void HostTest::programAnswersItsOptions_data()
@@ -114,8 +146,9 @@ void HostTest::programAnswersItsOptions()
 }
 
 // What Finder's "Open With" and a drop on the Dock icon send: an event to the
-// application object. One that comes before the window waits for it; one that
-// comes while a file is being read is refused, as a second drop on the window is.
+// application object. One that comes before the window waits for it (the
+// newest of them); one that comes while a file is being read supersedes it, as
+// a drop on the window does.
 void HostTest::fileOpenEventsOpenOnTheFilesScreen()
 {
     if (!testing::hasCorpus())
@@ -129,8 +162,8 @@ void HostTest::fileOpenEventsOpenOnTheFilesScreen()
 
     ActivityFileRequests requests;
     QSignalSpy delivered(&requests, &ActivityFileRequests::delivered);
-    sendFileOpen(first);
     sendFileOpen(second);
+    sendFileOpen(first);
     QCOMPARE(requests.pending(), first);
 
     testing::AppWindowHarness app;
@@ -145,9 +178,9 @@ void HostTest::fileOpenEventsOpenOnTheFilesScreen()
 
     sendFileOpen(second);
     QCOMPARE(delivered.size(), 2);
-    QCOMPARE(delivered.at(1), (QVariantList{second, false}));
+    QCOMPARE(delivered.at(1), (QVariantList{second, true}));
     QTRY_VERIFY_WITH_TIMEOUT(!state->reading(), 30000);
-    QCOMPARE(state->fileName(), u"gc-MultiSport-2019-11-24.fit"_s);
+    QCOMPARE(state->fileName(), u"gc-1292585194-20906.gpx"_s);
 
     // Once nothing is read, the next one opens, also from another section; a
     // path given relative to the working directory (the command line's) is
@@ -155,14 +188,14 @@ void HostTest::fileOpenEventsOpenOnTheFilesScreen()
     app.window()->findChild<QObject *>(u"shellState"_s)->setProperty("currentSection", 0);
     QTRY_VERIFY(!app.findVisible(u"FilesPage"_s));
     const QString workingDirectory = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(QFileInfo(second).absolutePath()));
-    requests.request(QFileInfo(second).fileName());
+    QVERIFY(QDir::setCurrent(QFileInfo(first).absolutePath()));
+    requests.request(QFileInfo(first).fileName());
     QDir::setCurrent(workingDirectory);
     QCOMPARE(delivered.size(), 3);
-    QCOMPARE(delivered.at(2), (QVariantList{second, true}));
+    QCOMPARE(delivered.at(2), (QVariantList{first, true}));
     QTRY_VERIFY(app.findVisible(u"FilesPage"_s));
     QTRY_VERIFY_WITH_TIMEOUT(!state->reading(), 30000);
-    QCOMPARE(state->fileName(), u"gc-1292585194-20906.gpx"_s);
+    QCOMPARE(state->fileName(), u"gc-MultiSport-2019-11-24.fit"_s);
     QVERIFY(state->errorText().isEmpty());
 }
 

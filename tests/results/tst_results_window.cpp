@@ -410,12 +410,15 @@ void ResultsWindowTest::racePageToProtocolToTableToCells()
     app.key(Qt::Key_Escape);
     QTRY_VERIFY(!app.findVisible(u"resultCellsClose"_s));
     QCOMPARE(app.depth(), 4);
-    QVERIFY(openCellsDialog(app, table) >= 0);
+    const int opener = openCellsDialog(app, table);
+    QVERIFY(opener >= 0);
     QQuickItem *close = app.findVisible(u"resultCellsClose"_s);
     QCOMPARE(close->property("text").toString(), u"ЗАКРЫТЬ"_s);
     app.click(close);
     QTRY_VERIFY(!app.findVisible(u"resultCellsClose"_s));
     QCOMPARE(app.depth(), 4);
+    // The focus is back on the row that opened the dialog.
+    QTRY_COMPARE(focused(app)->objectName(), u"row_%1"_s.arg(opener));
 }
 
 // A result row's lines go to the clipboard from its context menu (right click,

@@ -47,6 +47,31 @@ bool openRace(AppWindowHarness &app)
     return QTest::qWaitFor([&] { return app.depth() == 2 && !app.navigation()->property("busy").toBool(); }, loadLimit);
 }
 
+// Opens a race's participants as the race page would, and returns their
+// search field.
+QQuickItem *openParticipants(AppWindowHarness &app)
+{
+    QQuickItem *opener = app.overlay(R"(
+import QtQuick
+import Kestrowan
+Item {
+    property Item context
+    property var api
+    function open() {
+        Navigation.showDetail(context, "Участники", "qrc:/qt/qml/Kestrowan/races/ParticipantsPage.qml",
+                              { api: api, identifier: "1" })
+    }
+}
+)");
+    opener->setProperty("context", QVariant::fromValue(app.findVisible(u"calendarList"_s)));
+    opener->setProperty("api", app.appState()->property("api"));
+    QMetaObject::invokeMethod(opener, "open");
+    QQuickItem *field = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] { return app.depth() == 2 && (field = app.findVisible(u"searchField"_s, app.currentPage())); }, loadLimit);
+    return shown ? field : nullptr;
+}
+
 // Whether an item and all its ancestors are visible and it lies inside the window.
 bool onScreen(QQuickItem *item)
 {
@@ -121,6 +146,7 @@ private slots:
     void refreshShortcuts_data();
     void refreshShortcuts();
     void searchShortcutFocusesTheField();
+    void escapeClearsTheSearchFirst();
     void tabStaysOnTheScreenOnDisplay();
     void enterAndSpaceActivate();
     void backReturnsFocusToTheRow_data();
@@ -262,29 +288,46 @@ void KeyboardTest::searchShortcutFocusesTheField()
     app.press(QKeySequence(u"Ctrl+F"_s));
     QCOMPARE(app.window()->activeFocusItem(), before);
 
-    // A race's participants have one; the calendar opens them as a screen would.
-    QQuickItem *opener = app.overlay(R"(
-import QtQuick
-import Kestrowan
-Item {
-    property Item context
-    property var api
-    function open() {
-        Navigation.showDetail(context, "Участники", "qrc:/qt/qml/Kestrowan/races/ParticipantsPage.qml",
-                              { api: api, identifier: "1" })
-    }
-}
-)");
-    opener->setProperty("context", QVariant::fromValue(app.findVisible(u"calendarList"_s)));
-    opener->setProperty("api", app.appState()->property("api"));
-    QMetaObject::invokeMethod(opener, "open");
-    QTRY_COMPARE(app.depth(), 2);
-    QQuickItem *field = nullptr;
-    QTRY_VERIFY((field = app.findVisible(u"searchField"_s, app.currentPage())) != nullptr);
+    // A race's participants have one.
+    QQuickItem *field = openParticipants(app);
+    QVERIFY(field);
     app.window()->contentItem()->forceActiveFocus();
     QVERIFY(!field->hasActiveFocus());
     app.press(QKeySequence(u"Ctrl+F"_s));
     QTRY_VERIFY(field->hasActiveFocus());
+}
+
+// Escape in a search field that holds text clears it, without a search; in the
+// empty field it closes the page as anywhere else.
+void KeyboardTest::escapeClearsTheSearchFirst()
+{
+    AppWindowHarness app(m_service->baseUrl());
+    QVERIFY(calendarLoaded(app));
+    app.activate();
+    QQuickItem *field = openParticipants(app);
+    QVERIFY(field);
+    QTRY_VERIFY(!app.navigation()->property("busy").toBool());
+    auto *list = app.findVisible(u"ParticipantsPage"_s, app.currentPage())->property("list").value<ContentList *>();
+    QVERIFY(list);
+    QTRY_VERIFY_WITH_TIMEOUT(!list->loading(), loadLimit);
+    const int rows = list->count();
+    QSignalSpy loads(list, &QAbstractItemModel::modelReset);
+    field->forceActiveFocus(Qt::TabFocusReason);
+    app.type(u"Ив"_s);
+    QCOMPARE(field->property("text").toString(), u"Ив"_s);
+
+    app.press(QKeySequence(Qt::Key_Escape));
+    QCOMPARE(app.depth(), 2);
+    QCOMPARE(field->property("text").toString(), QString());
+    QCOMPARE(list->searchText(), QString());
+    QVERIFY(field->hasActiveFocus());
+    AppWindowHarness::settle(200);
+    QVERIFY(!list->loading());
+    QCOMPARE(loads.size(), 0);
+    QCOMPARE(list->count(), rows);
+
+    app.press(QKeySequence(Qt::Key_Escape));
+    QTRY_COMPARE(app.depth(), 1);
 }
 
 // Tab goes through the controls of the screen on display, in reading order, and

@@ -268,6 +268,50 @@ Item {
         QVERIFY2(frames.size() <= 1, qPrintable(QString::number(frames.size())));
     }
 
+    void dialogDimsThePage_data() { controls_data(); }
+    // The page behind a modal dialog turns darker, in the dark theme too.
+    void dialogDimsThePage()
+    {
+        QFETCH(int, mode);
+        AppWindowHarness app;
+        app.setThemeMode(mode);
+        QQuickItem *holder = app.overlay(R"(
+import QtQuick
+import QtQuick.Controls
+Item {
+    property alias dialog: dialog
+    Dialog {
+        id: dialog
+        x: 20; y: 20; width: 200; height: 120
+        modal: true
+        title: "Проверка"
+    }
+}
+)");
+        QObject *dialog = holder->property("dialog").value<QObject *>();
+        AppWindowHarness::settle(300);
+        const QImage before = app.grab();
+        QMetaObject::invokeMethod(dialog, "open");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        AppWindowHarness::settle(300);
+        const QImage after = app.grab();
+        app.screenshot(QStringLiteral("style-dialog-") + QString::fromLatin1(QTest::currentDataTag()));
+
+        // The page beside the dialog: its ink dims (and light paper too).
+        const QRect page(300, 200, before.width() - 300, before.height() - 200);
+        QVERIFY(page.width() > 100 && page.height() > 100);
+        const auto lightness = [&](const QImage &image) {
+            qint64 sum = 0;
+            for (int y = page.top(); y <= page.bottom(); y += 2) {
+                for (int x = page.left(); x <= page.right(); x += 2)
+                    sum += qGray(image.pixel(x, y));
+            }
+            return sum;
+        };
+        QVERIFY2(lightness(after) < lightness(before) * 0.8,
+                 qPrintable(QStringLiteral("%1 against %2").arg(lightness(after)).arg(lightness(before))));
+    }
+
     // Menus show plain paper, not a tinted surface, in the dark theme too.
     void menuOnPaper()
     {

@@ -20,6 +20,7 @@ AppTheme appTheme(Brightness brightness)
     theme.outline = theme.ink;
     theme.outlineVariant = theme.ink;
     theme.surfaceTint = QColor(Qt::transparent);
+    theme.scrimAlpha = dark ? 0.6 : 0.32;
     return theme;
 }
 
@@ -66,6 +67,7 @@ QVariantMap ThemeData::palette(bool dark) const
         {QStringLiteral("scrollHandleHoveredAlpha"), theme.scrollHandleHoveredAlpha},
         {QStringLiteral("scrollHandlePressedAlpha"), theme.scrollHandlePressedAlpha},
         {QStringLiteral("markerLineAlpha"), theme.markerLineAlpha},
+        {QStringLiteral("scrimAlpha"), theme.scrimAlpha},
         {QStringLiteral("outlineWidth"), theme.outlineWidth},
         {QStringLiteral("focusOutlineWidth"), theme.focusOutlineWidth},
         {QStringLiteral("radius"), theme.radius},

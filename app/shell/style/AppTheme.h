@@ -39,6 +39,10 @@ struct AppTheme {
     double scrollHandleHoveredAlpha = 0.7;
     double scrollHandlePressedAlpha = 0.85;
     double markerLineAlpha = 0.6;
+    // Black laid over the page behind a modal dialog or menu, so that the
+    // dialog stands out: ink over the page would lighten a dark one. The dark
+    // page is black already, so only its ink dims, and it needs more.
+    double scrimAlpha = 0.32;
 
     int outlineWidth = 2;       // the standard outline
     int focusOutlineWidth = 3;  // a focused text field

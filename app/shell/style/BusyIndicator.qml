@@ -15,32 +15,33 @@ T.BusyIndicator {
 
     padding: Theme.px(6)
 
+    // The step lives on the control, not in its content: an id inside the
+    // content would keep Qt from deferring it, so a control given content of
+    // its own would still build this one.
+    readonly property int steps: 12
+    property int step: 0
+
+    Timer {
+        objectName: "spinnerStepper"
+        interval: Theme.waitingStepInterval
+        repeat: true
+        running: control.running && control.visible
+        onTriggered: control.step = (control.step + 1) % control.steps
+    }
+
     contentItem: Item {
-        id: spinner
         implicitWidth: Theme.px(48)
         implicitHeight: Theme.px(48)
         opacity: control.running ? 1 : 0
         Behavior on opacity { OpacityAnimator { duration: 250 } }
 
-        readonly property int steps: 12
-        property int step: 0
-
-        Timer {
-            objectName: "spinnerStepper"
-            interval: Theme.waitingStepInterval
-            repeat: true
-            running: control.running && control.visible
-            onTriggered: spinner.step = (spinner.step + 1) % spinner.steps
-        }
-
         Canvas {
-            id: ring
-            readonly property real side: Math.min(spinner.width, spinner.height)
+            readonly property real side: Math.min(parent.width, parent.height)
             readonly property color colour: Theme.accent
             anchors.centerIn: parent
             width: side
             height: side
-            rotation: 360 * spinner.step / spinner.steps
+            rotation: 360 * control.step / control.steps
             onColourChanged: requestPaint()
             onSideChanged: requestPaint()
             onPaint: {

@@ -46,6 +46,6 @@ T.Dialog {
         visible: count > 0
     }
 
-    T.Overlay.modal: Rectangle { color: Theme.inkAlpha(0.3) }
-    T.Overlay.modeless: Rectangle { color: Theme.inkAlpha(0.1) }
+    T.Overlay.modal: Rectangle { color: Theme.scrim }
+    T.Overlay.modeless: Rectangle { color: Theme.faintScrim }
 }

@@ -47,6 +47,6 @@ T.Menu {
         border.color: Theme.ink
     }
 
-    T.Overlay.modal: Rectangle { color: Theme.inkAlpha(0.3) }
+    T.Overlay.modal: Rectangle { color: Theme.scrim }
     T.Overlay.modeless: Rectangle { color: "transparent" }
 }

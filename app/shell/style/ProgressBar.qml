@@ -17,33 +17,34 @@ T.ProgressBar {
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              implicitContentHeight + topPadding + bottomPadding)
 
+    // The steps of one crossing; the timer runs only while the bar is on
+    // display, so a hidden one costs nothing. On the control, not in its
+    // content: an id inside the content would keep Qt from deferring it, so
+    // a control given content of its own would still build this one.
+    readonly property int steps: 16
+    property int step: 0
+    readonly property bool moving: control.visible && control.indeterminate
+
+    Timer {
+        objectName: "progressStepper"
+        interval: Theme.waitingStepInterval
+        repeat: true
+        running: control.moving
+        onTriggered: control.step = (control.step + 1) % control.steps
+        onRunningChanged: control.step = 0
+    }
+
     contentItem: Item {
-        id: track
         implicitHeight: Theme.px(4)
         clip: true
 
-        // The steps of one crossing; the timer runs only while the bar is on
-        // display, so a hidden one costs nothing.
-        readonly property int steps: 16
-        property int step: 0
-        readonly property bool moving: control.visible && control.indeterminate
-
-        Timer {
-            objectName: "progressStepper"
-            interval: Theme.waitingStepInterval
-            repeat: true
-            running: track.moving
-            onTriggered: track.step = (track.step + 1) % track.steps
-            onRunningChanged: track.step = 0
-        }
-
         Rectangle {
             objectName: "progressSegment"
-            readonly property real crossing: (track.width + width) * track.step / (track.steps - 1) - width
-            width: control.indeterminate ? track.width * 0.4 : track.width * control.position
-            height: track.height
-            x: !control.indeterminate ? (control.mirrored ? track.width - width : 0)
-                                      : (control.mirrored ? track.width - width - crossing : crossing)
+            readonly property real crossing: (parent.width + width) * control.step / (control.steps - 1) - width
+            width: control.indeterminate ? parent.width * 0.4 : parent.width * control.position
+            height: parent.height
+            x: !control.indeterminate ? (control.mirrored ? parent.width - width : 0)
+                                      : (control.mirrored ? parent.width - width - crossing : crossing)
             color: Theme.accent
         }
     }

@@ -49,6 +49,10 @@ Item {
     readonly property color scrollHandleHovered: inkAlpha(_palette.scrollHandleHoveredAlpha)
     readonly property color scrollHandlePressed: inkAlpha(_palette.scrollHandlePressedAlpha)
     readonly property color markerLine: inkAlpha(_palette.markerLineAlpha)
+    // Over the page behind a modal dialog or menu (a third of it behind a
+    // modeless one): darker in both themes.
+    readonly property color scrim: Qt.rgba(0, 0, 0, _palette.scrimAlpha)
+    readonly property color faintScrim: Qt.rgba(0, 0, 0, _palette.scrimAlpha / 3)
 
     // A control's ground for its state. Keyboard focus shows as the accent ring
     // alone: an ink tint under the ring would bring it below 3:1 on white.
