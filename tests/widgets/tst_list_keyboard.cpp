@@ -92,6 +92,7 @@ private slots:
     void walksRowsAsOneTabStop_data();
     void walksRowsAsOneTabStop();
     void currentRowStaysWhenThePageIsAppended();
+    void retryOfAFailedPageFollowsTheRows();
     void currentRowInEveryLook_data() { AppWindowHarness::addLookRows(); }
     void currentRowInEveryLook();
 };
@@ -226,6 +227,35 @@ void ListKeyboardTest::currentRowStaysWhenThePageIsAppended()
     QVERIFY(calendar.focusedRowInSight());
     calendar.key(Qt::Key_End);
     QCOMPARE(calendar.focusedName(), u"row_59"_s);
+    QVERIFY(calendar.focusedRowInSight());
+}
+
+// A next page that failed: its retry is the stop after the rows, and Shift+Tab
+// from it comes back to the current row.
+void ListKeyboardTest::retryOfAFailedPageFollowsTheRows()
+{
+    ScriptedServer server;
+    server.enqueue(Reply::json(200, calendarPage(0, 30, true)));
+    server.enqueue(Reply::json(500, R"({"error": "internal"})"));
+    Calendar calendar(server);
+    QVERIFY(calendar.loaded(30));
+    AppWindowHarness::settle(300);
+    calendar.app.activate();
+    calendar.rows()->forceActiveFocus(Qt::TabFocusReason);
+    AppWindowHarness::settle(30);
+    calendar.key(Qt::Key_Down);
+    calendar.key(Qt::Key_Tab);
+    QCOMPARE(calendar.focusedName(), u"loadMoreButton"_s);
+    calendar.key(Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(calendar.list->hasError() && !calendar.list->loading(), 10000);
+    AppWindowHarness::settle(200);
+    // The button went with the focus while the page loaded: back on the row.
+    QCOMPARE(calendar.focusedName(), u"row_1"_s);
+
+    calendar.key(Qt::Key_Tab);
+    QCOMPARE(calendar.focusedName(), u"retryButton"_s);
+    calendar.key(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(calendar.focusedName(), u"row_1"_s);
     QVERIFY(calendar.focusedRowInSight());
 }
 
