@@ -39,8 +39,10 @@ struct ActivitySummary {
     std::shared_ptr<const std::vector<double>> powers;
     std::optional<std::chrono::microseconds> elapsed;
     std::optional<double> distanceKm;
-    // Every record's channels, the laps, timer events and sessions, and the
-    // figures computed from them; null where the reader yields none.
+    // Every record's channels, the laps, timer events and sessions (never
+    // null in a summary that parseActivity returns), and the figures computed
+    // from them (null until addFigures, which the reading worker calls once
+    // the track is read).
     std::shared_ptr<const Ride> ride;
     std::shared_ptr<const RideFigures> figures;
 

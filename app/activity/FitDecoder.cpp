@@ -1,5 +1,6 @@
 #include "FitDecoder.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -45,10 +46,12 @@ std::uint16_t crcUpdate(std::uint16_t crc, const unsigned char *p, std::size_t n
     return crc;
 }
 
+constexpr std::uint16_t sessionMessage = 18;
+constexpr std::uint16_t lapMessage = 19;
 constexpr std::uint16_t recordMessage = 20;
+constexpr std::uint16_t eventMessage = 21;
 constexpr std::uint16_t fieldDescriptionMessage = 206;
 constexpr std::uint8_t timestampField = 253;
-constexpr std::uint8_t nativePowerField = 7;
 
 // Base types by their number (the low five bits of the base-type byte).
 enum class Kind : std::uint8_t { None, Unsigned, Signed, Float };
@@ -84,11 +87,16 @@ struct FieldSlot {
     std::uint8_t size = 0; // 0: absent, or without a numeric value
     Kind kind = Kind::None;
     std::uint64_t invalid = 0; // the bit pattern that means "no value"
+    double scale = 1.0; // the value is the stored number / scale - valueOffset
+    double valueOffset = 0.0;
 };
 
-FieldSlot slotFor(std::uint32_t offset, std::uint8_t fieldSize, std::uint8_t baseTypeByte)
+FieldSlot slotFor(std::uint32_t offset, std::uint8_t fieldSize, std::uint8_t baseTypeByte, double scale = 1.0,
+                  double valueOffset = 0.0)
 {
     FieldSlot slot;
+    slot.scale = scale;
+    slot.valueOffset = valueOffset;
     const unsigned number = baseTypeByte & 0x1F;
     if (number >= baseTypes.size())
         return slot;
@@ -155,26 +163,173 @@ inline std::uint64_t readUnsigned(const unsigned char *p, std::uint8_t size, boo
     return std::nullopt;
 }
 
+// The value in the units the slot's scale and offset give. Dividing by 1 and
+// subtracting 0 leave a number as it is.
+[[gnu::always_inline]] inline std::optional<double> readScaled(const FieldSlot &slot, const unsigned char *message,
+                                                              bool bigEndian)
+{
+    std::optional<double> value = readSlot(slot, message, bigEndian);
+    if (value && slot.scale != 1.0)
+        *value /= slot.scale;
+    if (value && slot.valueOffset != 0.0)
+        *value -= slot.valueOffset;
+    return value;
+}
+
 // Roles of the slots of a definition; which ones apply depends on the message.
-enum Role : std::size_t {
+// Each message's roles are numbered from 0 and share the definition's slots.
+enum RecordRole : std::uint8_t {
     RecordLat,
     RecordLong,
-    RecordPower,
+    RecordAltitude,
+    RecordHeartRate,
+    RecordCadence,
     RecordDistance,
-    RecordDeveloperPower,
-    DescriptionDeveloperIndex = 0,
+    RecordSpeed,
+    RecordPower,
+    RecordTemperature,
+    RecordEnhancedSpeed,
+    RecordEnhancedAltitude,
+    RecordNativeRoles,
+    // A developer field that stands for the native field of role r sits at
+    // RecordNativeRoles + r.
+    RecordRoles = 2 * RecordNativeRoles,
+};
+
+enum DescriptionRole : std::uint8_t {
+    DescriptionDeveloperIndex,
     DescriptionFieldNumber,
     DescriptionBaseType,
+    DescriptionScale,
+    DescriptionOffset,
     DescriptionNativeMessage,
     DescriptionNativeField,
-    RoleCount = 5,
 };
+
+enum EventRole : std::uint8_t { EventEvent, EventType };
+
+constexpr std::uint8_t noRole = 0xFF;
+
+struct NativeField {
+    std::uint8_t number;
+    std::uint8_t role;
+    double scale;
+    double offset;
+};
+
+constexpr NativeField recordFields[] = {
+    {0, RecordLat, 1, 0},          {1, RecordLong, 1, 0},       {2, RecordAltitude, 5, 500},
+    {3, RecordHeartRate, 1, 0},    {4, RecordCadence, 1, 0},    {5, RecordDistance, 100, 0},
+    {6, RecordSpeed, 1000, 0},     {7, RecordPower, 1, 0},      {13, RecordTemperature, 1, 0},
+    {73, RecordEnhancedSpeed, 1000, 0}, {78, RecordEnhancedAltitude, 5, 500},
+};
+
+// A total of the session or lap message, as the member of DeviceTotals it
+// fills. Where a plain and an "enhanced" field fill the same member, the
+// enhanced one comes later in the list and wins when valid.
+struct TotalField {
+    std::uint8_t number;
+    std::optional<double> DeviceTotals::*member;
+    double scale;
+};
+
+using T = DeviceTotals;
+constexpr TotalField sessionFields[] = {
+    {7, &T::elapsedSeconds, 1000},  {8, &T::timerSeconds, 1000},    {9, &T::distanceMeters, 100},
+    {11, &T::calories, 1},          {14, &T::avgSpeed, 1000},       {15, &T::maxSpeed, 1000},
+    {16, &T::avgHeartRate, 1},      {17, &T::maxHeartRate, 1},      {18, &T::avgCadence, 1},
+    {19, &T::maxCadence, 1},        {20, &T::avgPower, 1},          {21, &T::maxPower, 1},
+    {22, &T::ascentMeters, 1},      {23, &T::descentMeters, 1},     {34, &T::normalizedPower, 1},
+    {48, &T::workJoules, 1},        {57, &T::avgTemperature, 1},    {58, &T::maxTemperature, 1},
+    {59, &T::movingSeconds, 1000},  {150, &T::minTemperature, 1},   {124, &T::avgSpeed, 1000},
+    {125, &T::maxSpeed, 1000},
+};
+constexpr TotalField lapFields[] = {
+    {7, &T::elapsedSeconds, 1000},  {8, &T::timerSeconds, 1000},    {9, &T::distanceMeters, 100},
+    {11, &T::calories, 1},          {13, &T::avgSpeed, 1000},       {14, &T::maxSpeed, 1000},
+    {15, &T::avgHeartRate, 1},      {16, &T::maxHeartRate, 1},      {17, &T::avgCadence, 1},
+    {18, &T::maxCadence, 1},        {19, &T::avgPower, 1},          {20, &T::maxPower, 1},
+    {21, &T::ascentMeters, 1},      {22, &T::descentMeters, 1},     {33, &T::normalizedPower, 1},
+    {41, &T::workJoules, 1},        {50, &T::avgTemperature, 1},    {51, &T::maxTemperature, 1},
+    {52, &T::movingSeconds, 1000},  {110, &T::avgSpeed, 1000},      {111, &T::maxSpeed, 1000},
+};
+constexpr std::size_t totalRoles = std::max(std::size(sessionFields), std::size(lapFields));
+// The start time and the sport follow the totals among the slots.
+constexpr std::uint8_t TotalsStartTime = totalRoles;
+constexpr std::uint8_t TotalsSport = totalRoles + 1;
+constexpr std::size_t RoleCount = std::max<std::size_t>(RecordRoles, totalRoles + 2);
+
+// Field number to role, per message, looked up once per field definition.
+using RoleTable = std::array<std::uint8_t, 256>;
+
+constexpr RoleTable recordRoles()
+{
+    RoleTable table{};
+    table.fill(noRole);
+    for (const NativeField &f : recordFields)
+        table[f.number] = f.role;
+    return table;
+}
+
+template <std::size_t N>
+constexpr RoleTable totalRolesOf(const TotalField (&fields)[N], std::uint8_t sportField)
+{
+    RoleTable table{};
+    table.fill(noRole);
+    for (std::size_t i = 0; i < N; ++i)
+        table[fields[i].number] = static_cast<std::uint8_t>(i);
+    table[2] = TotalsStartTime;
+    table[sportField] = TotalsSport;
+    return table;
+}
+
+constexpr RoleTable descriptionRoles()
+{
+    RoleTable table{};
+    table.fill(noRole);
+    table[0] = DescriptionDeveloperIndex;
+    table[1] = DescriptionFieldNumber;
+    table[2] = DescriptionBaseType;
+    table[6] = DescriptionScale;
+    table[7] = DescriptionOffset;
+    table[14] = DescriptionNativeMessage;
+    table[15] = DescriptionNativeField;
+    return table;
+}
+
+constexpr RoleTable eventRoles()
+{
+    RoleTable table{};
+    table.fill(noRole);
+    table[0] = EventEvent;
+    table[1] = EventType;
+    return table;
+}
+
+constexpr RoleTable recordRoleTable = recordRoles();
+constexpr RoleTable sessionRoleTable = totalRolesOf(sessionFields, 5);
+constexpr RoleTable lapRoleTable = totalRolesOf(lapFields, 25);
+constexpr RoleTable descriptionRoleTable = descriptionRoles();
+constexpr RoleTable eventRoleTable = eventRoles();
+
+const RoleTable *rolesOf(std::uint16_t global)
+{
+    switch (global) {
+    case recordMessage: return &recordRoleTable;
+    case sessionMessage: return &sessionRoleTable;
+    case lapMessage: return &lapRoleTable;
+    case eventMessage: return &eventRoleTable;
+    case fieldDescriptionMessage: return &descriptionRoleTable;
+    default: return nullptr;
+    }
+}
 
 struct Definition {
     bool defined = false;
     bool bigEndian = false;
     std::uint16_t global = 0;
     std::uint32_t size = 0;
+    bool hasChannels = false; // a record with any channel beyond position, time, power and distance
     FieldSlot timestamp;
     std::array<FieldSlot, RoleCount> slots{};
 };
@@ -190,7 +345,9 @@ struct Definition {
 struct DeveloperField {
     std::uint32_t generation = 0;
     std::uint8_t baseType = 0xFF;
-    bool power = false;
+    std::uint8_t role = noRole; // the record role of the native field it stands for
+    double scale = 1.0;
+    double offset = 0.0;
 };
 using DeveloperFieldPage = std::array<DeveloperField, 256>;
 
@@ -240,7 +397,8 @@ private:
             fail("FIT file cut short: its header announces " + std::to_string(dataEnd + 2 - start)
                  + " bytes from byte " + std::to_string(start));
 
-        _definitions = {};
+        for (Definition &definition : _definitions)
+            definition.defined = false;
         ++_generation;
         _lastTimestamp.reset();
         _crc = 0;
@@ -306,13 +464,14 @@ private:
             fail("definition message runs past the data at byte " + std::to_string(pos));
         std::array<bool, RoleCount> seen{};
         bool seenTimestamp = false;
-        auto assign = [&](std::size_t role, std::uint32_t offset, std::uint8_t size, std::uint8_t type) {
+        auto assign = [&](std::size_t role, const FieldSlot &slot) {
             // A field number repeated in one definition: the first one counts.
             if (!seen[role]) {
                 seen[role] = true;
-                d.slots[role] = slotFor(offset, size, type);
+                d.slots[role] = slot;
             }
         };
+        const RoleTable *roles = rolesOf(d.global);
         for (std::size_t i = 0; i < fieldCount; ++i, pos += 3) {
             const std::uint8_t number = _data[pos];
             const std::uint8_t size = _data[pos + 1];
@@ -321,23 +480,17 @@ private:
                 seenTimestamp = true;
                 d.timestamp = slotFor(d.size, size, type);
             }
-            if (d.global == recordMessage) {
-                switch (number) {
-                case 0: assign(RecordLat, d.size, size, type); break;
-                case 1: assign(RecordLong, d.size, size, type); break;
-                case nativePowerField: assign(RecordPower, d.size, size, type); break;
-                case 5: assign(RecordDistance, d.size, size, type); break;
-                default: break;
+            if (roles && (*roles)[number] != noRole) {
+                const std::uint8_t role = (*roles)[number];
+                double scale = 1.0, offset = 0.0;
+                if (d.global == recordMessage) {
+                    for (const NativeField &f : recordFields)
+                        if (f.role == role) {
+                            scale = f.scale;
+                            offset = f.offset;
+                        }
                 }
-            } else if (d.global == fieldDescriptionMessage) {
-                switch (number) {
-                case 0: assign(DescriptionDeveloperIndex, d.size, size, type); break;
-                case 1: assign(DescriptionFieldNumber, d.size, size, type); break;
-                case 2: assign(DescriptionBaseType, d.size, size, type); break;
-                case 14: assign(DescriptionNativeMessage, d.size, size, type); break;
-                case 15: assign(DescriptionNativeField, d.size, size, type); break;
-                default: break;
-                }
+                assign(role, slotFor(d.size, size, type, scale, offset));
             }
             d.size += size;
         }
@@ -353,12 +506,17 @@ private:
                 const std::uint8_t index = _data[pos + 2];
                 if (d.global == recordMessage && _developerFields[index]) {
                     const DeveloperField &field = (*_developerFields[index])[number];
-                    if (field.generation == _generation && field.power)
-                        assign(RecordDeveloperPower, d.size, size, field.baseType);
+                    if (field.generation == _generation && field.role != noRole)
+                        assign(RecordNativeRoles + field.role,
+                               slotFor(d.size, size, field.baseType, field.scale, field.offset));
                 }
                 d.size += size;
             }
         }
+        if (d.global == recordMessage)
+            for (std::uint8_t role : {RecordHeartRate, RecordCadence, RecordSpeed, RecordEnhancedSpeed, RecordAltitude,
+                                      RecordEnhancedAltitude, RecordTemperature})
+                d.hasChannels = d.hasChannels || d.slots[role].size != 0 || d.slots[RecordNativeRoles + role].size != 0;
         _definitions[local] = d;
         return pos;
     }
@@ -379,21 +537,82 @@ private:
         if (timestamp)
             _lastTimestamp = *timestamp;
 
-        if (d.global == recordMessage) {
-            FitRecord record;
-            record.timestamp = timestamp;
-            record.positionLat = readSlot(d.slots[RecordLat], message, d.bigEndian);
-            record.positionLong = readSlot(d.slots[RecordLong], message, d.bigEndian);
-            record.power = readSlot(d.slots[RecordPower], message, d.bigEndian);
-            if (!record.power)
-                record.power = readSlot(d.slots[RecordDeveloperPower], message, d.bigEndian);
-            if (const std::optional<double> distance = readSlot(d.slots[RecordDistance], message, d.bigEndian))
-                record.distance = *distance / 100;
-            _sink.record(record);
-        } else if (d.global == fieldDescriptionMessage) {
-            describeDeveloperField(d, message);
+        switch (d.global) {
+        case recordMessage: decodeRecord(d, message, timestamp); break;
+        case sessionMessage: _sink.session(decodeTotals(d, message, timestamp, sessionFields)); break;
+        case lapMessage: _sink.lap(decodeTotals(d, message, timestamp, lapFields)); break;
+        case eventMessage: decodeEvent(d, message, timestamp); break;
+        case fieldDescriptionMessage: describeDeveloperField(d, message); break;
+        default: break;
         }
         return pos + d.size;
+    }
+
+    // A native value of the record, or else the developer field that stands
+    // for it.
+    [[gnu::always_inline]] static std::optional<double> recordValue(const Definition &d, const unsigned char *message,
+                                                                    std::uint8_t role)
+    {
+        std::optional<double> value = readScaled(d.slots[role], message, d.bigEndian);
+        if (!value)
+            value = readScaled(d.slots[RecordNativeRoles + role], message, d.bigEndian);
+        return value;
+    }
+
+    void decodeRecord(const Definition &d, const unsigned char *message, std::optional<std::uint32_t> timestamp)
+    {
+        FitRecord record;
+        record.timestamp = timestamp;
+        record.positionLat = readSlot(d.slots[RecordLat], message, d.bigEndian);
+        record.positionLong = readSlot(d.slots[RecordLong], message, d.bigEndian);
+        record.power = recordValue(d, message, RecordPower);
+        record.distance = recordValue(d, message, RecordDistance);
+        if (d.hasChannels) {
+            record.heartRate = recordValue(d, message, RecordHeartRate);
+            record.cadence = recordValue(d, message, RecordCadence);
+            record.speed = recordValue(d, message, RecordEnhancedSpeed);
+            if (!record.speed)
+                record.speed = recordValue(d, message, RecordSpeed);
+            record.altitude = recordValue(d, message, RecordEnhancedAltitude);
+            if (!record.altitude)
+                record.altitude = recordValue(d, message, RecordAltitude);
+            record.temperature = recordValue(d, message, RecordTemperature);
+        }
+        _sink.record(record);
+    }
+
+    template <std::size_t N>
+    static FitTotals decodeTotals(const Definition &d, const unsigned char *message,
+                                  std::optional<std::uint32_t> timestamp, const TotalField (&fields)[N])
+    {
+        FitTotals totals;
+        totals.timestamp = timestamp;
+        for (std::size_t i = 0; i < N; ++i)
+            if (const std::optional<double> value = readSlot(d.slots[i], message, d.bigEndian))
+                totals.totals.*fields[i].member = *value / fields[i].scale;
+        if (const auto start = readSlot(d.slots[TotalsStartTime], message, d.bigEndian);
+            start && *start >= 0 && *start <= 4294967295.0)
+            totals.startTime = static_cast<std::uint32_t>(*start);
+        if (const auto sport = readSlot(d.slots[TotalsSport], message, d.bigEndian); sport && *sport >= 0 && *sport < 256)
+            totals.sport = static_cast<unsigned>(*sport);
+        return totals;
+    }
+
+    void decodeEvent(const Definition &d, const unsigned char *message, std::optional<std::uint32_t> timestamp)
+    {
+        constexpr double timerEvent = 0;
+        const auto event = readSlot(d.slots[EventEvent], message, d.bigEndian);
+        const auto type = readSlot(d.slots[EventType], message, d.bigEndian);
+        if (!timestamp || !event || *event != timerEvent || !type)
+            return;
+        // Event types: start 0; stop 1, stop_all 4, stop_disable 8,
+        // stop_disable_all 9. The others (markers, the deprecated ones) leave
+        // the timer as it is.
+        const int kind = static_cast<int>(*type);
+        if (kind == 0)
+            _sink.timer(*timestamp, true);
+        else if (kind == 1 || kind == 4 || kind == 8 || kind == 9)
+            _sink.timer(*timestamp, false);
     }
 
     void describeDeveloperField(const Definition &d, const unsigned char *message)
@@ -408,14 +627,23 @@ private:
             return;
         const auto nativeMessage = readSlot(d.slots[DescriptionNativeMessage], message, d.bigEndian);
         const auto nativeField = readSlot(d.slots[DescriptionNativeField], message, d.bigEndian);
+        const auto scale = readSlot(d.slots[DescriptionScale], message, d.bigEndian);
+        const auto offset = readSlot(d.slots[DescriptionOffset], message, d.bigEndian);
         std::unique_ptr<DeveloperFieldPage> &page = _developerFields[static_cast<unsigned>(*index)];
         if (!page)
             page = std::make_unique<DeveloperFieldPage>();
         DeveloperField &field = (*page)[static_cast<unsigned>(*number)];
         field.generation = _generation;
         field.baseType = static_cast<std::uint8_t>(*baseType);
-        field.power = nativeField && *nativeField == nativePowerField
-            && (!nativeMessage || *nativeMessage == recordMessage);
+        field.role = noRole;
+        if (nativeField && *nativeField >= 0 && *nativeField < 256 && (!nativeMessage || *nativeMessage == recordMessage))
+            field.role = recordRoleTable[static_cast<std::size_t>(*nativeField)];
+        // Position has no developer form here: its semicircles are read as
+        // they are, never scaled.
+        if (field.role == RecordLat || field.role == RecordLong)
+            field.role = noRole;
+        field.scale = scale && *scale != 0 ? *scale : 1.0;
+        field.offset = offset ? *offset : 0.0;
     }
 
     const unsigned char *_data;

@@ -18,6 +18,11 @@
 //   absent. A field stored as an array gives its first element. A field whose
 //   size is not a whole number of its base type's elements, or whose base type
 //   is a string, byte array or unknown, has no numeric value;
+// - of the record message: position, time, power, distance, heart rate,
+//   cadence, speed and altitude (their "enhanced" forms first) and
+//   temperature; of the session and lap messages, the device's totals; of
+//   the event message, the timer's starts and stops; every other message is
+//   skipped by its size;
 // - developer fields are skipped by their declared size, and each chained
 //   file starts with no definitions, no developer descriptions and no
 //   timestamp reference.
@@ -30,10 +35,12 @@
 //   timestamp there is no reference and the record has no timestamp: a
 //   reference of 0 would date it to 1989, and a full timestamp later in the
 //   file would turn the elapsed time into decades;
-// - a developer field whose field description names native field 7 of the
-//   record message (power meters and pods that record power only that way)
-//   counts as the record's power when the record has no valid native power.
-//   A description that names another native message does not count.
+// - a developer field whose field description names a native field of the
+//   record message that is read here (power meters and pods that record
+//   power or heart rate only that way) counts as that field when the record
+//   has no valid native value of it, scaled by the description's own scale
+//   and offset. A description that names another native message does not
+//   count.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +48,8 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+
+#include "Ride.h"
 
 namespace kestrowan {
 
@@ -60,18 +69,36 @@ struct FitRecord {
     std::optional<std::uint32_t> timestamp; // seconds since 1989-12-31 00:00 UTC
     std::optional<double> power;    // watts
     std::optional<double> distance; // metres
+    std::optional<double> heartRate;   // beats per minute
+    std::optional<double> cadence;     // revolutions per minute
+    std::optional<double> speed;       // m/s
+    std::optional<double> altitude;    // metres
+    std::optional<double> temperature; // °C
+};
+
+// A session (18) or lap (19) message: its end (timestamp), start and sport
+// as stored, and the device's totals in SI units (startSeconds left absent).
+struct FitTotals {
+    std::optional<std::uint32_t> timestamp;
+    std::optional<std::uint32_t> startTime;
+    std::optional<unsigned> sport;
+    DeviceTotals totals;
 };
 
 class FitRecordSink {
 public:
     virtual void record(const FitRecord &record) = 0;
+    virtual void session(const FitTotals &) {}
+    virtual void lap(const FitTotals &) {}
+    // A timer event (event 0): started, or stopped in any of its ways.
+    virtual void timer(std::uint32_t /*timestamp*/, bool /*running*/) {}
 
 protected:
     ~FitRecordSink() = default;
 };
 
-// Decodes the whole of `bytes` and calls `sink.record` for every record message
-// in file order. Throws FitDecodeError; the sink has then seen only part of
+// Decodes the whole of `bytes` and calls the sink for every record, session,
+// lap and timer event in file order. Throws FitDecodeError; the sink has then seen only part of
 // the file and its results must be dropped.
 void decodeFit(std::span<const std::byte> bytes, FitRecordSink &sink);
 

@@ -4,14 +4,8 @@
 #include "DecimalText.h"
 #include "FormatError.h"
 #include "GrowingList.h"
-
-// The system's expat is built with DTD support (and so with its protection
-// against entity-expansion bombs), but its header declares the functions that
-// tune that protection only when told so.
-#ifndef XML_DTD
-#define XML_DTD
-#endif
-#include <expat.h>
+#include "RideRecordsBuilder.h"
+#include "XmlDocument.h"
 
 #include <algorithm>
 #include <array>
@@ -30,9 +24,6 @@ namespace kestrowan {
 
 namespace {
 
-// Expat keeps a record per open element, so nesting beyond this many levels
-// is refused before it can eat memory; real files nest a dozen levels.
-constexpr int maxDepth = 100'000;
 // The text collected below one outermost "time" or "power" is kept up to this
 // size; beyond it the values in it are skipped, since collecting it whole
 // would let entity expansion fill memory.
@@ -41,118 +32,6 @@ constexpr std::size_t maxValueText = 64 * 1024;
 // read only up to this length. Nested values share their text, so without a
 // bound each of N nested values would read up to the whole of it again.
 constexpr std::size_t maxValueLength = 256;
-// Expat refuses entity expansion beyond these (its default amplification of
-// 100 from 8 MiB on would let a 32 MB file expand to gigabytes).
-constexpr float maxEntityAmplification = 10.0f;
-constexpr unsigned long long entityAmplificationThreshold = 1024 * 1024;
-
-constexpr std::size_t chunkSize = 1024 * 1024;
-
-std::string positionText(unsigned long long line, unsigned long long column)
-{
-    return "в строке " + std::to_string(line) + ", столбце " + std::to_string(column);
-}
-
-// Checks the whole text as strict UTF-8 (no overlong forms, no surrogates,
-// nothing above U+10FFFF, no cut sequences) and reports the first fault with
-// its line and column, counted as the XML parser counts them.
-void checkUtf8(const unsigned char *data, std::size_t size)
-{
-    std::size_t i = 0;
-    while (i < size) {
-        // Plain ASCII eight bytes at a time.
-        if (size - i >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, data + i, 8);
-            if ((word & 0x8080808080808080ULL) == 0) {
-                i += 8;
-                continue;
-            }
-        }
-        const unsigned char b = data[i];
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF; // range of the second byte
-        if (b >= 0xC2 && b <= 0xDF) {
-            length = 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            length = 3;
-            if (b == 0xE0)
-                low = 0xA0;
-            else if (b == 0xED)
-                high = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            length = 4;
-            if (b == 0xF0)
-                low = 0x90;
-            else if (b == 0xF4)
-                high = 0x8F;
-        }
-        bool valid = length != 0 && size - i >= length;
-        if (valid) {
-            valid = data[i + 1] >= low && data[i + 1] <= high;
-            for (std::size_t k = 2; valid && k < length; ++k)
-                valid = (data[i + k] & 0xC0) == 0x80;
-        }
-        if (!valid) {
-            unsigned long long line = 1, column = 1;
-            for (std::size_t k = 0; k < i; ++k) {
-                const unsigned char c = data[k];
-                if (c == '\n' || (c == '\r' && !(k + 1 < i && data[k + 1] == '\n'))) {
-                    ++line;
-                    column = 1;
-                } else if (c == '\r') {
-                    // the \n that follows ends the line
-                } else if ((c & 0xC0) != 0x80) {
-                    ++column;
-                }
-            }
-            char byteText[8];
-            std::snprintf(byteText, sizeof byteText, "0x%02X", b);
-            throw FormatError("Ошибка кодировки UTF-8 " + positionText(line, column)
-                              + ": недопустимая последовательность байтов (" + byteText + ").");
-        }
-        i += length;
-    }
-}
-
-std::string xmlErrorText(XML_Error code)
-{
-    switch (code) {
-    case XML_ERROR_SYNTAX: return "синтаксическая ошибка";
-    case XML_ERROR_NO_ELEMENTS: return "документ оборвался: корневой элемент отсутствует или не закрыт";
-    case XML_ERROR_INVALID_TOKEN: return "недопустимый символ или нарушена разметка";
-    case XML_ERROR_UNCLOSED_TOKEN: return "документ оборвался внутри разметки";
-    case XML_ERROR_PARTIAL_CHAR: return "документ оборвался посреди символа";
-    case XML_ERROR_TAG_MISMATCH: return "закрывающий тег не соответствует открывающему";
-    case XML_ERROR_DUPLICATE_ATTRIBUTE: return "атрибут указан дважды";
-    case XML_ERROR_JUNK_AFTER_DOC_ELEMENT: return "после корневого элемента есть лишнее содержимое";
-    case XML_ERROR_PARAM_ENTITY_REF: return "недопустимая ссылка на параметрическую сущность";
-    case XML_ERROR_UNDEFINED_ENTITY: return "ссылка на неопределённую сущность";
-    case XML_ERROR_RECURSIVE_ENTITY_REF: return "сущность ссылается сама на себя";
-    case XML_ERROR_ASYNC_ENTITY: return "сущность нарушает вложенность элементов";
-    case XML_ERROR_BAD_CHAR_REF: return "ссылка на недопустимый символ";
-    case XML_ERROR_BINARY_ENTITY_REF: return "ссылка на двоичную сущность";
-    case XML_ERROR_ATTRIBUTE_EXTERNAL_ENTITY_REF: return "ссылка на внешнюю сущность в значении атрибута";
-    case XML_ERROR_MISPLACED_XML_PI: return "объявление XML стоит не в начале документа";
-    case XML_ERROR_UNKNOWN_ENCODING: return "неизвестная кодировка";
-    case XML_ERROR_INCORRECT_ENCODING: return "кодировка не соответствует содержимому";
-    case XML_ERROR_UNCLOSED_CDATA_SECTION: return "секция CDATA не закрыта";
-    case XML_ERROR_EXTERNAL_ENTITY_HANDLING: return "ошибка во внешней сущности";
-    case XML_ERROR_NOT_STANDALONE: return "документ требует внешних объявлений";
-    case XML_ERROR_ENTITY_DECLARED_IN_PE: return "сущность объявлена внутри параметрической сущности";
-    case XML_ERROR_INCOMPLETE_PE: return "параметрическая сущность не завершена";
-    case XML_ERROR_XML_DECL: return "ошибка в объявлении XML";
-    case XML_ERROR_TEXT_DECL: return "ошибка в текстовом объявлении";
-    case XML_ERROR_PUBLICID: return "недопустимый символ в публичном идентификаторе";
-    case XML_ERROR_AMPLIFICATION_LIMIT_BREACH: return "сущности раскрываются в слишком большой объём текста";
-    default: return "документ не является корректным XML (код " + std::to_string(static_cast<int>(code)) + ")";
-    }
-}
-
 // The part of a name after its namespace prefix; namespaces themselves are
 // never examined.
 std::string_view localName(const XML_Char *name)
@@ -168,13 +47,50 @@ enum ElementFlag : std::uint8_t {
     Collector = 4,
 };
 
-enum class ValueKind : std::uint8_t { Time, Power };
+enum class ValueKind : std::uint8_t { Time, Power, Elevation, HeartRate, Cadence, Temperature, Speed };
+
+// The values read below a point, by their local names: "ele", and those of
+// the track point extensions (Garmin's TrackPointExtension v1 and v2: "hr",
+// "cad", "atemp", "speed"; the gpxdata form: "hr", "cadence", "temp").
+std::optional<ValueKind> valueKindOf(std::string_view local)
+{
+    if (local == "time")
+        return ValueKind::Time;
+    if (local == "power")
+        return ValueKind::Power;
+    if (local == "ele")
+        return ValueKind::Elevation;
+    if (local == "hr")
+        return ValueKind::HeartRate;
+    if (local == "cad" || local == "cadence")
+        return ValueKind::Cadence;
+    if (local == "atemp" || local == "temp")
+        return ValueKind::Temperature;
+    if (local == "speed")
+        return ValueKind::Speed;
+    return std::nullopt;
+}
+
+RideRecordsBuilder::Channel channelOf(ValueKind kind)
+{
+    switch (kind) {
+    case ValueKind::Elevation: return RideRecordsBuilder::Altitude;
+    case ValueKind::HeartRate: return RideRecordsBuilder::HeartRate;
+    case ValueKind::Cadence: return RideRecordsBuilder::Cadence;
+    case ValueKind::Temperature: return RideRecordsBuilder::Temperature;
+    case ValueKind::Speed: return RideRecordsBuilder::Speed;
+    case ValueKind::Time:
+    case ValueKind::Power: break;
+    }
+    return RideRecordsBuilder::Power;
+}
 
 constexpr std::size_t noPosition = static_cast<std::size_t>(-1);
 
 struct OpenCollector {
     ValueKind kind;
     std::int64_t container;  // of the innermost accepted point it lies below
+    std::size_t record;      // of that point
     std::size_t textStart;   // where its inner text begins in the shared buffer
     std::size_t firstSolid;  // first character of that text that is not white space, once seen
 };
@@ -221,9 +137,20 @@ public:
         // the containers' start tags. Without nested containers that is the
         // document order they were collected in; otherwise a stable sort by
         // container restores it.
-        if (_pointsOutOfOrder)
-            std::stable_sort(_track.points.begin(), _track.points.end(),
-                             [](const TrackPoint &a, const TrackPoint &b) { return a.segment < b.segment; });
+        if (_pointsOutOfOrder) {
+            std::vector<std::size_t> order(_track.points.size());
+            std::iota(order.begin(), order.end(), std::size_t{0});
+            std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+                return _track.points[a].segment < _track.points[b].segment;
+            });
+            std::vector<TrackPoint> sorted;
+            sorted.reserve(order.size());
+            for (std::size_t i : order)
+                sorted.push_back(_track.points[i]);
+            _track.points = std::move(sorted);
+            _records.reorder(order);
+        }
+        _track.ride.records = _records.finish(_track.points);
         if (_powersOutOfOrder) {
             std::vector<std::size_t> order(_track.powers.size());
             std::iota(order.begin(), order.end(), std::size_t{0});
@@ -254,7 +181,7 @@ private:
 
     void start(const XML_Char *name, const XML_Char **attributes)
     {
-        if (++_depth > maxDepth) {
+        if (++_depth > maxXmlDepth) {
             _tooDeep = true;
             XML_StopParser(_parser, XML_FALSE);
             return;
@@ -271,7 +198,8 @@ private:
         }
         if (parentIsContainer && (local == "trkpt" || local == "rtept") && acceptPoint(attributes))
             flags |= AcceptedPoint;
-        if (!_acceptedPoints.empty() && (local == "time" || local == "power")) {
+        const std::optional<ValueKind> kind = _acceptedPoints.empty() ? std::nullopt : valueKindOf(local);
+        if (kind) {
             flags |= Collector;
             if (_collectors.empty()) {
                 _text.clear();
@@ -280,8 +208,7 @@ private:
                 _lastRead = {};
                 XML_SetCharacterDataHandler(_parser, &GpxHandler::onText);
             }
-            _collectors.push_back({local == "time" ? ValueKind::Time : ValueKind::Power, _acceptedPoints.back(),
-                                   _text.size(), noPosition});
+            _collectors.push_back({*kind, _acceptedPoints.back(), _acceptedRecords.back(), _text.size(), noPosition});
         }
         _open.push_back(flags);
     }
@@ -304,6 +231,7 @@ private:
             _pointsOutOfOrder = true;
         appendTo(_track.points, TrackPoint{*lat, *lon, container});
         _acceptedPoints.push_back(container);
+        _acceptedRecords.push_back(_records.open(static_cast<std::int32_t>(_track.points.size() - 1)));
         return true;
     }
 
@@ -314,8 +242,10 @@ private:
         _open.pop_back();
         if (flags & Collector)
             closeCollector();
-        if (flags & AcceptedPoint)
+        if (flags & AcceptedPoint) {
             _acceptedPoints.pop_back();
+            _acceptedRecords.pop_back();
+        }
         if (flags & Container)
             _containers.pop_back();
     }
@@ -352,7 +282,11 @@ private:
             }
             if (read.instant) {
                 _track.timestamps.add(*read.instant);
+                _records.setTime(collector.record, *read.instant);
+            } else if (read.number && collector.kind != ValueKind::Power) {
+                _records.set(collector.record, channelOf(collector.kind), *read.number);
             } else if (read.number && validPower(*read.number)) {
+                _records.set(collector.record, RideRecordsBuilder::Power, *read.number);
                 if (!_powerContainers.empty() && collector.container < _powerContainers.back())
                     _powersOutOfOrder = true;
                 appendTo(_track.powers, *read.number);
@@ -403,6 +337,8 @@ private:
     std::vector<std::int64_t> _containers;     // numbers of the open containers
     std::int64_t _nextContainer = 0;
     std::vector<std::int64_t> _acceptedPoints; // containers of the open accepted points
+    std::vector<std::size_t> _acceptedRecords; // and their records
+    RideRecordsBuilder _records{0};
     std::vector<OpenCollector> _collectors;
     std::size_t _unsolidFrom = 0;   // open values from this one on have seen only white space
     std::string _text;
@@ -416,61 +352,19 @@ private:
     bool _powersOutOfOrder = false;
 };
 
-struct ParserDeleter {
-    void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
-};
-
 } // namespace
 
 GpxTrack readGpx(std::span<const std::byte> bytes)
 {
-    const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
-    checkUtf8(data, bytes.size());
-
-    // The bytes are UTF-8 whatever the XML declaration says.
-    std::unique_ptr<XML_ParserStruct, ParserDeleter> owner(XML_ParserCreate("UTF-8"));
-    if (!owner)
-        throw std::bad_alloc();
+    const XmlParser owner = openXmlDocument(bytes);
     XML_Parser parser = owner.get();
-    XML_SetBillionLaughsAttackProtectionMaximumAmplification(parser, maxEntityAmplification);
-    XML_SetBillionLaughsAttackProtectionActivationThreshold(parser, entityAmplificationThreshold);
-
     GpxHandler handler(parser);
     XML_SetUserData(parser, &handler);
     XML_SetElementHandler(parser, &GpxHandler::onStart, &GpxHandler::onEnd);
-
-    // In pieces: expat copies its input into a buffer of its own, and one
-    // 32 MB copy would cost more than the parse itself on a fresh allocation.
-    // Expat parses a token again from its start whenever more of it arrives,
-    // so while one huge token (a megabyte-long attribute) is pending the
-    // pieces double, keeping the work linear.
-    std::size_t offset = 0;
-    std::size_t piece = chunkSize;
-    bool ok = true;
-    do {
-        const std::size_t length = std::min(piece, bytes.size() - offset);
-        const bool last = offset + length == bytes.size();
-        ok = XML_Parse(parser, reinterpret_cast<const char *>(data + offset), static_cast<int>(length),
-                       last ? XML_TRUE : XML_FALSE)
-            == XML_STATUS_OK;
-        offset += length;
-        const XML_Index parsed = XML_GetCurrentByteIndex(parser);
-        if (parsed >= 0 && offset - static_cast<std::size_t>(parsed) > piece / 2)
-            piece *= 2;
-    } while (ok && offset < bytes.size());
-
+    const bool ok = feedXml(parser, bytes);
     handler.rethrowFailure();
-    if (!ok) {
-        const std::string where = positionText(XML_GetCurrentLineNumber(parser),
-                                               XML_GetCurrentColumnNumber(parser) + 1);
-        // Memory running out is no fault of the document.
-        if (XML_GetErrorCode(parser) == XML_ERROR_NO_MEMORY)
-            throw std::bad_alloc();
-        if (handler.tooDeep())
-            throw FormatError("Ошибка XML " + where + ": элементы вложены глубже " + std::to_string(maxDepth)
-                              + " уровней.");
-        throw FormatError("Ошибка XML " + where + ": " + xmlErrorText(XML_GetErrorCode(parser)) + ".");
-    }
+    if (!ok)
+        throwXmlError(parser, handler.tooDeep());
     if (!handler.rootIsGpx())
         throw FormatError("Это не GPX-файл.");
     GpxTrack track = handler.finish();

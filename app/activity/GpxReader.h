@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Activity.h"
+#include "Ride.h"
 
 #include <cstddef>
 #include <span>
@@ -14,6 +15,7 @@ struct GpxTrack {
     std::vector<TrackPoint> points;
     std::vector<double> powers;
     TimestampRange timestamps;
+    Ride ride; // a record per accepted point
 };
 
 // Reads a GPX document: strict UTF-8 whatever the declaration says (a UTF-8

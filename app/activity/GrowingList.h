@@ -24,17 +24,24 @@ void reserveFor(std::vector<T> &list, std::size_t expected)
         adviseHugePages(list.data(), list.capacity() * sizeof(T));
 }
 
+// Moves a full list of a megabyte or more into storage twice its size.
+// Kept out of line, so that appending stays a few instructions.
 template <typename T>
-void appendTo(std::vector<T> &list, const T &value)
+[[gnu::noinline]] void growLarge(std::vector<T> &list)
+{
+    std::vector<T> bigger;
+    bigger.reserve(list.capacity() * 2);
+    adviseHugePages(bigger.data(), bigger.capacity() * sizeof(T));
+    bigger.insert(bigger.end(), list.begin(), list.end());
+    list.swap(bigger);
+}
+
+template <typename T>
+inline void appendTo(std::vector<T> &list, const T &value)
 {
     constexpr std::size_t largeBytes = 1024 * 1024;
-    if (list.size() == list.capacity() && list.capacity() * sizeof(T) >= largeBytes) {
-        std::vector<T> bigger;
-        bigger.reserve(list.capacity() * 2);
-        adviseHugePages(bigger.data(), bigger.capacity() * sizeof(T));
-        bigger.insert(bigger.end(), list.begin(), list.end());
-        list.swap(bigger);
-    }
+    if (list.size() == list.capacity() && list.capacity() * sizeof(T) >= largeBytes) [[unlikely]]
+        growLarge(list);
     list.push_back(value);
 }
 

@@ -25,7 +25,9 @@ struct RideRecords {
     // order), NaN for a record without one. Doubles: a stray timestamp years
     // away must not round the others to whole minutes.
     std::vector<double> seconds;
-    // The record's position as an index into ActivitySummary::points, or -1.
+    // Each record's position as an index into ActivitySummary::points, or
+    // -1; empty when record i is point i for every record (pointOf reads
+    // both forms).
     std::vector<std::int32_t> point;
     std::vector<float> power;       // W
     std::vector<float> heartRate;   // beats per minute
@@ -33,10 +35,16 @@ struct RideRecords {
     std::vector<float> speed;       // m/s
     std::vector<float> altitude;    // m
     std::vector<float> temperature; // °C
-    std::vector<float> distance;    // m, as the device counted it
+    // Metres travelled up to the record: the device's count where the file
+    // has one, else summed along the track's positions.
+    std::vector<float> distance;
     std::optional<Instant> start;
 
     std::size_t size() const { return seconds.size(); }
+    std::int32_t pointOf(std::size_t record) const
+    {
+        return point.empty() ? static_cast<std::int32_t>(record) : point[record];
+    }
 };
 
 // Reads one channel at a record: absent for an empty column or a NaN entry.

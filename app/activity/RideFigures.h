@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace kestrowan {
@@ -36,8 +37,8 @@ struct RecordRange {
     friend bool operator==(const RecordRange &, const RecordRange &) = default;
 };
 
-// The best average power over `seconds`, and where it starts (seconds since
-// the first record).
+// The best average power over `seconds`, where it starts (seconds since the
+// first record), and the records whose spans make it up.
 struct BestEffort {
     int seconds = 0;
     double watts = 0.0;
@@ -63,7 +64,8 @@ struct LapFigures {
     friend bool operator==(const LapFigures &, const LapFigures &) = default;
 };
 
-// Where moving time came from.
+// What moving time was found from: the records alone, or the records and the
+// timer's stops and starts.
 enum class MovingSource { Timer, Records };
 
 struct RideFigures {
@@ -86,25 +88,42 @@ struct RideFigures {
     // averages weighted by timer time). Absent without a session.
     std::optional<DeviceTotals> device;
     std::vector<RecordRange> sessionRecords; // the records of each session, as Ride::sessions
-    // The axes of the channel chart, one entry per record: seconds in motion
-    // up to the record, and metres travelled up to it (NaN until known).
+    // Seconds in motion up to each record: the time axis of the channel
+    // chart (RideRecords::distance is its distance axis).
     std::vector<float> movingAxis;
-    std::vector<float> distanceAxis;
 };
 
 // The durations of the best efforts, in seconds.
 inline constexpr int bestEffortSeconds[] = {5, 60, 300, 1200, 3600};
 
-// Each record's in-motion flag: the timer running (from the timer events when
-// there are any), else a gap to the record before it no longer than
-// maxRecordGapSeconds and a speed of at least minMovingSpeed.
-inline constexpr double maxRecordGapSeconds = 10.0;
+// Time in motion, summed over the spans between neighbouring timed records.
+// Where the timer events tell (from a start to the stop after it, from a
+// stop to the start after it), a span counts for the time the timer ran.
+// Elsewhere it counts when it lasts no longer than maxRecordGapSeconds and
+// goes at minMovingSpeed or faster (by the speed at its end, else by the
+// distance it covers; a span with neither counts). A span back in time, or
+// longer than maxSpanSeconds (a stray timestamp), never counts.
+inline constexpr double maxRecordGapSeconds = 60.0;
 inline constexpr double minMovingSpeed = 0.5; // m/s
+inline constexpr double maxSpanSeconds = 3600.0;
 
 // Altitude changes smaller than this are taken as noise in ascent and descent.
-inline constexpr double climbHysteresisMeters = 3.0;
+inline constexpr double climbHysteresisMeters = 2.0;
 
-// Every figure of one read file; `points` are its ActivitySummary::points.
-RideFigures rideFigures(const Ride &ride, std::span<const TrackPoint> points);
+// Ascent and descent of an altitude column (NaN entries skipped): a change
+// counts once it reaches climbHysteresisMeters from the last counted level.
+// Absent without any altitude.
+std::optional<std::pair<double, double>> climb(std::span<const float> altitude);
+
+// The totals of several sessions as one: times, distances, ascent, descent,
+// calories and work summed, the largest maxima and smallest minima, averages
+// weighted by timer time.
+DeviceTotals combinedSessions(std::span<const RideSession> sessions);
+
+// Every figure of one read file.
+RideFigures rideFigures(const Ride &ride);
+
+// Sets summary.figures to the figures of summary.ride (none without a ride).
+void addFigures(ActivitySummary &summary);
 
 } // namespace kestrowan

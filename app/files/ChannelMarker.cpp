@@ -37,34 +37,45 @@ std::size_t stepNear(double x, double width, std::size_t steps)
     return std::min(static_cast<std::size_t>(std::llround(x / width * static_cast<double>(steps))), steps);
 }
 
+namespace {
+
+// The records that have a point index: every record, or where the column is
+// empty because record i is point i, as many as there are records.
+std::size_t recordsWithPoints(const RideRecords &records)
+{
+    return records.point.empty() ? records.size() : records.point.size();
+}
+
+} // namespace
+
 std::optional<std::size_t> pointNear(const RideRecords &records, std::size_t record)
 {
-    const std::vector<std::int32_t> &points = records.point;
-    if (points.empty())
+    const std::size_t count = recordsWithPoints(records);
+    if (count == 0)
         return std::nullopt;
-    record = std::min(record, points.size() - 1);
+    record = std::min(record, count - 1);
     for (std::size_t i = record + 1; i-- > 0;)
-        if (points[i] >= 0)
-            return static_cast<std::size_t>(points[i]);
-    for (std::size_t i = record + 1; i < points.size(); ++i)
-        if (points[i] >= 0)
-            return static_cast<std::size_t>(points[i]);
+        if (records.pointOf(i) >= 0)
+            return static_cast<std::size_t>(records.pointOf(i));
+    for (std::size_t i = record + 1; i < count; ++i)
+        if (records.pointOf(i) >= 0)
+            return static_cast<std::size_t>(records.pointOf(i));
     return std::nullopt;
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> stretchPoints(const RideRecords &records, RecordRange range)
 {
-    const std::vector<std::int32_t> &points = records.point;
-    const std::size_t end = std::min(range.end, points.size());
+    const std::size_t end = std::min(range.end, recordsWithPoints(records));
     std::size_t first = range.first;
-    while (first < end && points[first] < 0)
+    while (first < end && records.pointOf(first) < 0)
         ++first;
     if (first >= end)
         return std::nullopt;
     std::size_t last = end - 1;
-    while (points[last] < 0)
+    while (records.pointOf(last) < 0)
         --last;
-    return std::pair(static_cast<std::size_t>(points[first]), static_cast<std::size_t>(points[last]) + 1);
+    return std::pair(static_cast<std::size_t>(records.pointOf(first)),
+                     static_cast<std::size_t>(records.pointOf(last)) + 1);
 }
 
 void ChannelMarker::setTrack(const QVariant &track)

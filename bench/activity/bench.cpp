@@ -1,13 +1,16 @@
 // Measures parseActivity on whole files, the way the files screen calls it:
-// the median of repeated parses in this one process, the throughput, and the
-// peak resident memory of the process as the operating system counts it (the
-// file's own bytes included). One JSON line per file.
+// the median of repeated parses in this one process, the throughput, the
+// median time of the figures computed after each parse (addFigures, which
+// the reading worker runs once the track is read), and the peak resident
+// memory of the process as the operating system counts it (the file's own
+// bytes and the figures included). One JSON line per file.
 //
 //   kestrowan-activity-bench RUNS FILE
 //
 // Run it once per file, so that each file's peak memory is its own.
 
 #include "ParseActivity.h"
+#include "RideFigures.h"
 
 #include <algorithm>
 #include <chrono>
@@ -64,26 +67,28 @@ int main(int argc, char **argv)
     const std::string name = path.filename().string();
     const long baselineKiB = peakResidentKiB();
 
-    std::vector<double> ms, cpuMs;
+    std::vector<double> ms, cpuMs, figuresMs;
     std::size_t points = 0, powers = 0;
     for (int i = 0; i < runs; ++i) {
         const double cpuStart = cpuMilliseconds();
         const auto start = std::chrono::steady_clock::now();
-        const kestrowan::ActivitySummary summary = kestrowan::parseActivity(name, bytes);
+        kestrowan::ActivitySummary summary = kestrowan::parseActivity(name, bytes);
         const auto stop = std::chrono::steady_clock::now();
         ms.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
         cpuMs.push_back(cpuMilliseconds() - cpuStart);
+        kestrowan::addFigures(summary);
+        figuresMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stop).count());
         points = summary.points->size();
         powers = summary.powers->size();
     }
     const double medianMs = median(ms);
     const double mib = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
     std::printf("{\"name\":\"%s\",\"bytes\":%zu,\"points\":%zu,\"powers\":%zu,\"runs\":%d,\"firstMs\":%.1f,"
-                "\"medianMs\":%.1f,\"medianCpuMs\":%.1f,\"mbPerSecond\":%.1f,\"peakRssMb\":%.1f,\"rssBeforeParsingMb\":%.1f,"
-                "\"peakLimitMb\":%.1f}\n",
+                "\"medianMs\":%.1f,\"medianCpuMs\":%.1f,\"mbPerSecond\":%.1f,\"medianFiguresMs\":%.1f,\"peakRssMb\":%.1f,"
+                "\"rssBeforeParsingMb\":%.1f,\"peakLimitMb\":%.1f}\n",
                 name.c_str(), bytes.size(), points, powers, runs, ms.front(), medianMs, median(cpuMs),
-                mib / (medianMs / 1000.0),
+                mib / (medianMs / 1000.0), median(figuresMs),
                 static_cast<double>(peakResidentKiB()) / 1024.0, static_cast<double>(baselineKiB) / 1024.0,
-                3 * mib + 50);
+                4.5 * mib);
     return 0;
 }

@@ -68,7 +68,10 @@ private slots:
         QTest::newRow("upper-case FIT") << "RIDE.FIT" << "fit";
         QTest::newRow(".Fit") << "ride.Fit" << "fit";
         QTest::newRow("only the extension") << ".gpx" << "gpx";
-        QTest::newRow("tcx") << "ride.tcx" << "refused";
+        QTest::newRow("tcx") << "ride.tcx" << "tcx";
+        QTest::newRow("upper-case TCX") << "RIDE.TCX" << "tcx";
+        QTest::newRow("gz of no known format") << "ride.txt.gz" << "refused";
+        QTest::newRow("gz alone") << "ride.gz" << "refused";
         QTest::newRow("no extension") << "ride" << "refused";
         QTest::newRow("gpx.txt") << "ride.gpx.txt" << "refused";
         QTest::newRow("gpx without the point") << "ridegpx" << "refused";
@@ -78,12 +81,15 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, outcome);
-        // The same bytes are a GPX document and not a FIT file.
+        // The same bytes are a GPX document and neither a FIT file nor a TCX
+        // document.
         const Outcome o = parse(name.toStdString(), onePoint);
         if (outcome == u"gpx")
             VERIFY_SUMMARY(o);
         else if (outcome == u"fit")
             VERIFY_FORMAT_ERROR(o, "Это не FIT-файл.");
+        else if (outcome == u"tcx")
+            VERIFY_FORMAT_ERROR(o, "Это не TCX-файл.");
         else
             VERIFY_FORMAT_ERROR(o, wrongExtension);
         if (o.summary)

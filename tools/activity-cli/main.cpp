@@ -1,13 +1,19 @@
 // kestrowan-activity: reads activity files the way the files screen does and
 // prints what it found, one JSON line per file, for riders and support.
 //
-//   kestrowan-activity FILE...            the summary of each file
+//   kestrowan-activity FILE...            the summary and figures of each file
 //   kestrowan-activity --bench N FILE...  the median parse time of each file
+//   kestrowan-activity --help             prints the usage
+//   kestrowan-activity --version          prints the version
 //
-// Exit status 0 when every file was read, 1 otherwise, 2 on wrong usage.
+// As with the app, "--" ends the options, and an unknown option is a usage
+// error, told on the standard error with where to find the usage. Exit
+// status 0 when every file was read (and after --help and --version), 1
+// otherwise, 2 on wrong usage.
 
 #include "FormatError.h"
 #include "ParseActivity.h"
+#include "RideFigures.h"
 
 #include <nlohmann/json.hpp>
 
@@ -63,6 +69,78 @@ ordered_json pointJson(const std::vector<kestrowan::TrackPoint> &points, bool fi
     return ordered_json::array({p.latitude, p.longitude, p.segment});
 }
 
+ordered_json number(std::optional<double> value)
+{
+    return value ? ordered_json(*value) : ordered_json(nullptr);
+}
+
+ordered_json avgMax(const std::optional<kestrowan::AvgMax> &value)
+{
+    if (!value)
+        return nullptr;
+    return ordered_json{{"avg", value->avg}, {"max", value->max}};
+}
+
+ordered_json deviceJson(const kestrowan::DeviceTotals &d)
+{
+    return ordered_json{
+        {"timerSeconds", number(d.timerSeconds)},     {"elapsedSeconds", number(d.elapsedSeconds)},
+        {"movingSeconds", number(d.movingSeconds)},   {"distanceMeters", number(d.distanceMeters)},
+        {"ascentMeters", number(d.ascentMeters)},     {"descentMeters", number(d.descentMeters)},
+        {"calories", number(d.calories)},             {"avgPower", number(d.avgPower)},
+        {"maxPower", number(d.maxPower)},             {"normalizedPower", number(d.normalizedPower)},
+        {"avgHeartRate", number(d.avgHeartRate)},     {"maxHeartRate", number(d.maxHeartRate)},
+        {"avgCadence", number(d.avgCadence)},         {"maxCadence", number(d.maxCadence)},
+        {"avgSpeed", number(d.avgSpeed)},             {"maxSpeed", number(d.maxSpeed)},
+        {"avgTemperature", number(d.avgTemperature)}, {"minTemperature", number(d.minTemperature)},
+        {"maxTemperature", number(d.maxTemperature)}, {"workJoules", number(d.workJoules)},
+    };
+}
+
+// The figures after the summary's own keys, which stay as they were.
+void addFigures(ordered_json &line, const kestrowan::Ride &ride, const kestrowan::RideFigures &f)
+{
+    line["movingSeconds"] = number(f.movingSeconds);
+    line["ascentMeters"] = number(f.ascentMeters);
+    line["descentMeters"] = number(f.descentMeters);
+    line["maxPower"] = number(f.maxPower);
+    line["weightedPower"] = number(f.weightedPower);
+    line["workKilojoules"] = number(f.workKilojoules);
+    line["averagePowerMoving"] = number(f.avgPowerMoving);
+    line["heartRate"] = avgMax(f.heartRate);
+    line["cadence"] = avgMax(f.cadence);
+    line["speed"] = avgMax(f.speed);
+    line["temperature"] = f.temperature ? ordered_json{{"avg", f.temperature->avg},
+                                                       {"min", f.temperature->min},
+                                                       {"max", f.temperature->max}}
+                                        : ordered_json(nullptr);
+    ordered_json efforts = ordered_json::array();
+    for (const kestrowan::BestEffort &e : f.bestEfforts)
+        efforts.push_back({{"seconds", e.seconds}, {"watts", e.watts}, {"startSeconds", e.startSeconds}});
+    line["bestEfforts"] = efforts;
+    ordered_json laps = ordered_json::array();
+    for (const kestrowan::LapFigures &lap : f.laps)
+        laps.push_back({{"startSeconds", lap.startSeconds},
+                        {"timerSeconds", number(lap.timerSeconds)},
+                        {"distanceMeters", number(lap.distanceMeters)},
+                        {"avgPower", number(lap.avgPower)},
+                        {"maxPower", number(lap.maxPower)},
+                        {"avgHeartRate", number(lap.avgHeartRate)},
+                        {"avgCadence", number(lap.avgCadence)},
+                        {"ascentMeters", number(lap.ascentMeters)}});
+    line["laps"] = laps;
+    line["device"] = f.device ? deviceJson(*f.device) : ordered_json(nullptr);
+    if (ride.sessions.size() > 1) {
+        ordered_json sessions = ordered_json::array();
+        for (const kestrowan::RideSession &session : ride.sessions) {
+            ordered_json one = deviceJson(session.device);
+            one["sport"] = session.sport;
+            sessions.push_back(one);
+        }
+        line["sessions"] = sessions;
+    }
+}
+
 ordered_json summaryJson(const std::string &name, const ActivitySummary &s)
 {
     ordered_json line;
@@ -77,6 +155,8 @@ ordered_json summaryJson(const std::string &name, const ActivitySummary &s)
     line["averagePower"] = average ? ordered_json(*average) : ordered_json(nullptr);
     line["firstPoint"] = pointJson(*s.points, true);
     line["lastPoint"] = pointJson(*s.points, false);
+    if (s.ride && s.figures)
+        addFigures(line, *s.ride, *s.figures);
     return line;
 }
 
@@ -94,7 +174,8 @@ ordered_json failureJson(const std::string &name, const std::string &message, bo
 ordered_json readOnce(const std::string &name, const std::string &bytes, bool &ok)
 {
     try {
-        const ActivitySummary summary = kestrowan::parseActivity(name, bytes);
+        ActivitySummary summary = kestrowan::parseActivity(name, bytes);
+        kestrowan::addFigures(summary);
         ok = true;
         return summaryJson(name, summary);
     } catch (const kestrowan::FormatError &e) {
@@ -127,10 +208,19 @@ ordered_json benchmark(const std::string &name, const std::string &bytes, int ru
     return line;
 }
 
-int usage()
+const char usageText[] =
+    "Использование: kestrowan-activity ФАЙЛ...\n"
+    "       kestrowan-activity --bench N ФАЙЛ...\n"
+    "Читает файлы тренировок (FIT, GPX, TCX, также сжатые gzip) так же, как экран «МОИ ФАЙЛЫ»,\n"
+    "и печатает по строке JSON на файл; с --bench — медиану N разборов каждого файла.\n"
+    "\n"
+    "  --help     показать эту справку и выйти\n"
+    "  --version  показать версию и выйти\n"
+    "  --         дальше только имена файлов, даже если они начинаются с «-»\n";
+
+int usageError(const std::string &what)
 {
-    std::cerr << "usage: kestrowan-activity FILE...\n"
-                 "       kestrowan-activity --bench N FILE...\n";
+    std::cerr << "kestrowan-activity: " << what << "\nСправка: kestrowan-activity --help\n";
     return 2;
 }
 
@@ -138,21 +228,36 @@ int usage()
 
 int main(int argc, char **argv)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args;
     std::optional<int> benchRuns;
-    if (!args.empty() && args.front() == "--bench") {
-        if (args.size() < 2)
-            return usage();
-        int runs = 0;
-        const std::string &text = args[1];
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), runs);
-        if (error != std::errc() || end != text.data() + text.size() || runs < 1)
-            return usage();
-        benchRuns = runs;
-        args.erase(args.begin(), args.begin() + 2);
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (options && argument == "--") {
+            options = false;
+        } else if (options && argument == "--help") {
+            std::cout << usageText;
+            return 0;
+        } else if (options && argument == "--version") {
+            std::cout << "kestrowan-activity " << KESTROWAN_VERSION << '\n';
+            return 0;
+        } else if (options && argument == "--bench" && args.empty() && !benchRuns) {
+            if (i + 1 >= argc)
+                return usageError("после --bench нужно число повторов");
+            const std::string text = argv[++i];
+            int runs = 0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), runs);
+            if (error != std::errc() || end != text.data() + text.size() || runs < 1)
+                return usageError("число повторов «" + text + "» должно быть целым и больше нуля");
+            benchRuns = runs;
+        } else if (options && argument.size() > 1 && argument.front() == '-') {
+            return usageError("неизвестный параметр «" + argument + "»");
+        } else {
+            args.push_back(argument);
+        }
     }
     if (args.empty())
-        return usage();
+        return usageError("не указан файл");
 
     bool allRead = true;
     for (const std::string &arg : args) {
