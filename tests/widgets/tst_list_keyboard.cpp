@@ -92,6 +92,9 @@ private slots:
     void walksRowsAsOneTabStop_data();
     void walksRowsAsOneTabStop();
     void currentRowStaysWhenThePageIsAppended();
+    void retryOfAFailedPageFollowsTheRows();
+    void currentRowInEveryLook_data() { AppWindowHarness::addLookRows(); }
+    void currentRowInEveryLook();
 };
 
 void ListKeyboardTest::walksRowsAsOneTabStop_data()
@@ -225,6 +228,60 @@ void ListKeyboardTest::currentRowStaysWhenThePageIsAppended()
     calendar.key(Qt::Key_End);
     QCOMPARE(calendar.focusedName(), u"row_59"_s);
     QVERIFY(calendar.focusedRowInSight());
+}
+
+// A next page that failed: its retry is the stop after the rows, and Shift+Tab
+// from it comes back to the current row.
+void ListKeyboardTest::retryOfAFailedPageFollowsTheRows()
+{
+    ScriptedServer server;
+    server.enqueue(Reply::json(200, calendarPage(0, 30, true)));
+    server.enqueue(Reply::json(500, R"({"error": "internal"})"));
+    Calendar calendar(server);
+    QVERIFY(calendar.loaded(30));
+    AppWindowHarness::settle(300);
+    calendar.app.activate();
+    calendar.rows()->forceActiveFocus(Qt::TabFocusReason);
+    AppWindowHarness::settle(30);
+    calendar.key(Qt::Key_Down);
+    calendar.key(Qt::Key_Tab);
+    QCOMPARE(calendar.focusedName(), u"loadMoreButton"_s);
+    calendar.key(Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(calendar.list->hasError() && !calendar.list->loading(), 10000);
+    AppWindowHarness::settle(200);
+    // The button went with the focus while the page loaded: back on the row.
+    QCOMPARE(calendar.focusedName(), u"row_1"_s);
+
+    calendar.key(Qt::Key_Tab);
+    QCOMPARE(calendar.focusedName(), u"retryButton"_s);
+    calendar.key(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(calendar.focusedName(), u"row_1"_s);
+    QVERIFY(calendar.focusedRowInSight());
+}
+
+// Wide and narrow, light and dark, at 200 %: Page Down and Up keep the current
+// row in sight with its ring.
+void ListKeyboardTest::currentRowInEveryLook()
+{
+    ScriptedServer server;
+    server.enqueue(Reply::json(200, calendarPage(0, 30, true)));
+    Calendar calendar(server);
+    QVERIFY(calendar.app.applyLook());
+    QVERIFY(calendar.loaded(30));
+    AppWindowHarness::settle(300);
+    calendar.app.activate();
+    calendar.rows()->forceActiveFocus(Qt::TabFocusReason);
+    AppWindowHarness::settle(30);
+    QCOMPARE(calendar.focusedName(), u"row_0"_s);
+    QVERIFY(calendar.focusedRowInSight());
+    for (int key : {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp}) {
+        const QString before = calendar.focusedName();
+        calendar.key(key);
+        QVERIFY2(calendar.focusedName() != before, qPrintable(before));
+        QVERIFY(calendar.focusedRowInSight());
+    }
+    AppWindowHarness::settle(300);
+    calendar.app.screenshot(u"list-current-row-"_s + QString::fromLatin1(QTest::currentDataTag()));
 }
 
 QTEST_MAIN(ListKeyboardTest)
