@@ -329,7 +329,8 @@ struct Definition {
     bool bigEndian = false;
     std::uint16_t global = 0;
     std::uint32_t size = 0;
-    bool hasChannels = false; // a record with any channel beyond position, time, power and distance
+    bool hasChannels = false;   // a record with any channel beyond position, time, power and distance
+    bool hasStandIns = false;   // a record with developer fields standing for native ones
     FieldSlot timestamp;
     std::array<FieldSlot, RoleCount> slots{};
 };
@@ -517,6 +518,9 @@ private:
             for (std::uint8_t role : {RecordHeartRate, RecordCadence, RecordSpeed, RecordEnhancedSpeed, RecordAltitude,
                                       RecordEnhancedAltitude, RecordTemperature})
                 d.hasChannels = d.hasChannels || d.slots[role].size != 0 || d.slots[RecordNativeRoles + role].size != 0;
+        if (d.global == recordMessage)
+            for (std::size_t role = RecordNativeRoles; role < RecordRoles; ++role)
+                d.hasStandIns = d.hasStandIns || d.slots[role].size != 0;
         _definitions[local] = d;
         return pos;
     }
@@ -554,7 +558,7 @@ private:
                                                                     std::uint8_t role)
     {
         std::optional<double> value = readScaled(d.slots[role], message, d.bigEndian);
-        if (!value)
+        if (!value && d.hasStandIns)
             value = readScaled(d.slots[RecordNativeRoles + role], message, d.bigEndian);
         return value;
     }

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -79,16 +80,16 @@ public:
                 appendTo(points, TrackPoint{latitude, longitude, 0});
             }
         }
-        std::optional<Instant> instant;
+        double unixSeconds = std::numeric_limits<double>::quiet_NaN();
         if (r.timestamp) {
-            instant = fitInstant(*r.timestamp);
-            timestamps.add(*instant);
+            timestamps.add(fitInstant(*r.timestamp));
+            unixSeconds = static_cast<double>(*r.timestamp) + fitEpochMilliseconds / 1000;
         }
         if (r.power && validPower(*r.power))
             appendTo(powers, *r.power);
         if (r.distance && std::isfinite(*r.distance) && *r.distance >= 0)
             distanceKm = std::max(distanceKm.value_or(0.0), *r.distance / 1000);
-        records.add(instant, point, {r.power, r.heartRate, r.cadence, r.speed, r.altitude, r.temperature, r.distance});
+        records.add(unixSeconds, point, {r.power, r.heartRate, r.cadence, r.speed, r.altitude, r.temperature, r.distance});
     }
 
     void session(const FitTotals &totals) override { sessions.push_back(totals); }

@@ -41,6 +41,11 @@ double secondsBetween(Instant start, Instant instant)
 
 void RideRecordsBuilder::add(std::optional<Instant> time, std::int32_t point, const RecordValues &values)
 {
+    add(time ? unixSeconds(*time) : std::numeric_limits<double>::quiet_NaN(), point, values);
+}
+
+void RideRecordsBuilder::add(double unixSeconds, std::int32_t point, const RecordValues &values)
+{
     // The values first: a column made now gets an entry for every record before this one.
     put(_records.power, values.power && validPower(*values.power) ? values.power : std::nullopt, true);
     put(_records.heartRate, values.heartRate, true);
@@ -50,7 +55,7 @@ void RideRecordsBuilder::add(std::optional<Instant> time, std::int32_t point, co
     put(_records.temperature, values.temperature, false);
     put(_records.distance, values.distance, true);
     const std::size_t record = size();
-    appendTo(_records.seconds, time ? unixSeconds(*time) : std::numeric_limits<double>::quiet_NaN());
+    appendTo(_records.seconds, unixSeconds);
     // The point column is made only once a record is not the point of its
     // own index (a record without a position, for one).
     if (!_records.point.empty()) {

@@ -49,6 +49,9 @@ public:
 
     // `point`: the record's index in the summary's points, or -1.
     void add(std::optional<Instant> time, std::int32_t point, const RecordValues &values);
+    // The same with the time as seconds since 1970 (NaN: none), for a
+    // reader that counts whole seconds and so gives them exactly.
+    void add(double unixSeconds, std::int32_t point, const RecordValues &values);
 
     // For readers that meet a record's values after the record itself: a
     // record with no values yet, its index, and the setting of a time or a

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -78,6 +79,17 @@ std::optional<std::pair<std::size_t, std::size_t>> stretchPoints(const RideRecor
                      static_cast<std::size_t>(records.pointOf(last)) + 1);
 }
 
+void ChannelDot::place(qreal y)
+{
+    const bool shown = !std::isnan(y);
+    if (shown == m_shown && (!shown || y == m_y))
+        return;
+    m_shown = shown;
+    if (shown)
+        m_y = y;
+    emit changed();
+}
+
 void ChannelMarker::setTrack(const QVariant &track)
 {
     m_track = track;
@@ -88,7 +100,13 @@ void ChannelMarker::setTrack(const QVariant &track)
     m_scales = value.scales;
     m_projection.reset();
     m_step = 0;
+    qDeleteAll(m_dotItems);
+    m_dotItems.clear();
+    for (int band = 0; band < bandCount(); ++band)
+        m_dotItems.append(new ChannelDot(this));
+    refresh();
     emit trackChanged();
+    emit bandsChanged();
     emit changed();
 }
 
@@ -98,6 +116,7 @@ void ChannelMarker::setAxis(int axis)
     if (which == m_axis)
         return;
     m_axis = which;
+    refresh();
     emit changed();
 }
 
@@ -106,6 +125,7 @@ void ChannelMarker::setSize(QSizeF size)
     if (size == m_size)
         return;
     m_size = size;
+    refresh();
     emit changed();
 }
 
@@ -140,11 +160,15 @@ std::span<const float> ChannelMarker::axisValues() const
     return axisColumn(*m_ride, *m_figures, m_axis);
 }
 
-std::optional<std::size_t> ChannelMarker::record() const
+void ChannelMarker::refresh()
 {
-    if (!m_scales || !m_scales->axis(m_axis) || !m_ride)
-        return std::nullopt;
-    return recordAtStep(axisValues(), *m_scales->axis(m_axis), m_step, channelSteps(m_ride->records.size()));
+    m_record = m_scales && m_scales->axis(m_axis) && m_ride
+        ? recordAtStep(axisValues(), *m_scales->axis(m_axis), m_step, channelSteps(m_ride->records.size()))
+        : std::nullopt;
+    m_dots = placeDots();
+    for (qsizetype band = 0; band < m_dotItems.size() && band < m_dots.size(); ++band)
+        static_cast<ChannelDot *>(m_dotItems[band])->place(m_dots[band]);
+    m_reading = m_record ? channelReading(m_ride->records, *m_figures, *m_record) : QString();
 }
 
 qreal ChannelMarker::xOf(std::size_t record) const
@@ -157,14 +181,14 @@ qreal ChannelMarker::xOf(std::size_t record) const
 
 qreal ChannelMarker::x() const
 {
-    const std::optional<std::size_t> at = record();
+    const std::optional<std::size_t> at = m_record;
     return at ? xOf(*at) : 0;
 }
 
-QVariantList ChannelMarker::dots() const
+QList<qreal> ChannelMarker::placeDots() const
 {
-    QVariantList dots;
-    const std::optional<std::size_t> at = record();
+    QList<qreal> dots;
+    const std::optional<std::size_t> at = m_record;
     if (!at)
         return dots;
     const std::span<const float> axis = axisValues();
@@ -174,25 +198,20 @@ QVariantList ChannelMarker::dots() const
         const std::optional<float> value = channelAt(channelColumn(m_ride->records, m_scales->channels[index]), *at);
         const std::optional<ValueSpan> &span = m_scales->values[index];
         if (!value || !span) {
-            dots.append(QVariantMap{{u"y"_s, 0.0}, {u"shown"_s, false}});
+            dots.append(std::numeric_limits<qreal>::quiet_NaN());
             continue;
         }
         const QPointF point =
             bandPoint(axis[*at], *value, *m_scales->axis(m_axis), *span, bandLineRect(band, count, m_size));
-        dots.append(QVariantMap{{u"y"_s, point.y()}, {u"shown"_s, true}});
+        dots.append(point.y());
     }
     return dots;
 }
 
-QString ChannelMarker::reading() const
-{
-    const std::optional<std::size_t> at = record();
-    return at ? channelReading(m_ride->records, *m_figures, *at) : QString();
-}
 
 bool ChannelMarker::hasRouteDot() const
 {
-    const std::optional<std::size_t> at = record();
+    const std::optional<std::size_t> at = m_record;
     return at && m_points && m_points->size() > 1 && pointNear(m_ride->records, *at)
         && *pointNear(m_ride->records, *at) < m_points->size();
 }
@@ -205,7 +224,7 @@ QPointF ChannelMarker::routeDot() const
         m_projection = routeProjection(*m_points, m_routeSize);
         m_projectionSize = m_routeSize;
     }
-    const std::size_t point = *pointNear(m_ride->records, *record());
+    const std::size_t point = *pointNear(m_ride->records, *m_record);
     return m_projection ? m_projection->map((*m_points)[point]) : QPointF();
 }
 
@@ -251,6 +270,7 @@ void ChannelMarker::moveTo(std::size_t step)
     if (step == m_step)
         return;
     m_step = step;
+    refresh();
     emit changed();
 }
 

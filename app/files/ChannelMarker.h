@@ -39,12 +39,36 @@ std::optional<std::size_t> recordAtStep(std::span<const float> axis, const AxisS
 std::size_t stepNear(double x, double width, std::size_t steps);
 
 // The track point of a record, or of the nearest record before it that has
-// one, or after it; nothing for a track without points.
+// one, or after it; nothing for a track without points. Without a column of
+// points every record is the point of its own number.
 std::optional<std::size_t> pointNear(const RideRecords &records, std::size_t record);
 
 // The track points of a stretch of records, [first, end) in ActivitySummary::points;
 // nothing when no record of the stretch has a position.
 std::optional<std::pair<std::size_t, std::size_t>> stretchPoints(const RideRecords &records, RecordRange range);
+
+// One band's dot at the marker, for QML: made once per ride and moved with
+// the marker, so a move makes no new objects.
+class ChannelDot : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(qreal y READ y NOTIFY changed)
+    Q_PROPERTY(bool shown READ shown NOTIFY changed)
+
+public:
+    using QObject::QObject;
+    qreal y() const { return m_y; }
+    bool shown() const { return m_shown; }
+    // NaN: the band has no value at the marker.
+    void place(qreal y);
+
+signals:
+    void changed();
+
+private:
+    qreal m_y = 0;
+    bool m_shown = false;
+};
 
 class ChannelMarker : public QObject {
     Q_OBJECT
@@ -64,8 +88,8 @@ class ChannelMarker : public QObject {
     Q_PROPERTY(qreal bandHeight READ bandHeight CONSTANT)
     Q_PROPERTY(int step READ step NOTIFY changed)
     Q_PROPERTY(qreal x READ x NOTIFY changed)
-    // Per band: {y, shown}: where the band's line is at the marker.
-    Q_PROPERTY(QVariantList dots READ dots NOTIFY changed)
+    // One dot per band on its line at the marker.
+    Q_PROPERTY(QList<QObject *> dotItems READ dotItems NOTIFY bandsChanged)
     Q_PROPERTY(QString reading READ reading NOTIFY changed)
     Q_PROPERTY(bool hasRouteDot READ hasRouteDot NOTIFY changed)
     Q_PROPERTY(QPointF routeDot READ routeDot NOTIFY changed)
@@ -93,8 +117,11 @@ public:
     static qreal bandHeight() { return channelBandHeight; }
     int step() const { return static_cast<int>(m_step); }
     qreal x() const;
-    QVariantList dots() const;
-    QString reading() const;
+    // Per band: how far down the band's line is at the marker; NaN where the
+    // band has no value there.
+    const QList<qreal> &dots() const { return m_dots; }
+    const QList<QObject *> &dotItems() const { return m_dotItems; }
+    const QString &reading() const { return m_reading; }
     bool hasRouteDot() const;
     QPointF routeDot() const;
     bool hasStretch() const;
@@ -110,10 +137,13 @@ public:
 signals:
     void trackChanged();
     void changed();
+    void bandsChanged();
 
 private:
     std::span<const float> axisValues() const;
-    std::optional<std::size_t> record() const;
+    // Finds the record at the marker and what it reads there, once per move.
+    void refresh();
+    QList<qreal> placeDots() const;
     // Where a record lies across the chart.
     qreal xOf(std::size_t record) const;
     void moveTo(std::size_t step);
@@ -129,6 +159,10 @@ private:
     int m_stretchFirst = -1;
     int m_stretchEnd = -1;
     std::size_t m_step = 0;
+    std::optional<std::size_t> m_record;
+    QList<qreal> m_dots;
+    QList<QObject *> m_dotItems; // children of the marker
+    QString m_reading;
     // The sketch's projection, made when the dot is first asked for at a size.
     mutable std::optional<RouteProjection> m_projection;
     mutable QSizeF m_projectionSize;

@@ -336,25 +336,35 @@ Item {
                     Layout.topMargin: Theme.px(8)
                     text: "ВСЕ КАНАЛЫ"
                 }
+                // Short labels: the switch must fit the smallest window at 200 %.
                 SegmentedButton {
                     objectName: "channelAxis"
                     visible: pageState.showsChannels
-                    segments: [{ value: 0, label: "ПО ВРЕМЕНИ В ДВИЖЕНИИ" }, { value: 1, label: "ПО ДИСТАНЦИИ" }]
+                    segments: [{ value: 0, label: "ВРЕМЯ" }, { value: 1, label: "ДИСТАНЦИЯ" }]
                     selectedValue: channelChart.axis
                     onSelected: value => channelChart.axis = value
                 }
-                // What every channel reads where the marker stands.
-                Label {
-                    objectName: "channelReading"
+                // What every channel reads where the marker stands. Held in an
+                // item of its own, whose height alone the page's layout sees:
+                // a new text at every step of the marker would lay the whole
+                // page out again.
+                Item {
                     visible: pageState.showsChannels
                     Layout.fillWidth: true
-                    text: channelMarker.reading
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font.pixelSize: Theme.px(15)
-                    font.weight: Font.DemiBold
-                    color: Theme.ink
-                    Accessible.ignored: true
+                    implicitHeight: channelReading.implicitHeight
+
+                    Label {
+                        id: channelReading
+                        objectName: "channelReading"
+                        width: parent.width
+                        text: channelMarker.reading
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font.pixelSize: Theme.px(15)
+                        font.weight: Font.DemiBold
+                        color: Theme.ink
+                        Accessible.ignored: true
+                    }
                 }
                 // Tab, then Left and Right, Home and End, Page Up and Page Down,
                 // or the pointer, move a marker along the ride; the line above
@@ -418,14 +428,14 @@ Item {
                         }
                         // One dot per band, on its line; made once per ride, moved with the marker.
                         Repeater {
-                            model: channelMarker.bandCount
+                            model: channelMarker.dotItems
                             Rectangle {
+                                required property var modelData
                                 required property int index
-                                readonly property var dot: channelMarker.dots[index]
                                 objectName: "channelMarkerDot_" + index
-                                visible: dot !== undefined && dot.shown
+                                visible: modelData.shown
                                 x: channelMarker.x * Theme.zoom - width / 2
-                                y: (dot !== undefined ? dot.y : 0) * Theme.zoom - height / 2
+                                y: modelData.y * Theme.zoom - height / 2
                                 width: Theme.px(8)
                                 height: Theme.px(8)
                                 radius: width / 2

@@ -47,7 +47,6 @@ bool isActivityFileName(const QString &name)
 // What the worker hands back: the summary, or the failure as thrown.
 struct ReadOutcome {
     std::optional<ActivitySummary> summary;
-    std::shared_ptr<const ChannelScales> scales;
     std::exception_ptr failure;
 };
 
@@ -56,34 +55,58 @@ ReadOutcome readOutcome(const QString &path, const QString &name, const std::ato
     ReadOutcome outcome;
     try {
         outcome.summary = readActivityFile(path, name, stop);
-        // What the channel chart spans takes a pass over every record, so it
-        // is found here too, not in the window.
-        if (outcome.summary->ride && outcome.summary->figures)
-            outcome.scales = std::make_shared<const ChannelScales>(
-                channelScales(*outcome.summary->ride, *outcome.summary->figures));
     } catch (...) {
         outcome.failure = std::current_exception();
     }
     return outcome;
 }
 
-// Reads on a thread of its own, detached: the global thread pool of
-// QtConcurrent is waited for when the application ends, and a read that
-// stalls would hold the process for as long as it stalls.
-QFuture<ReadOutcome> startReading(const QString &path, const QString &name, std::shared_ptr<std::atomic<bool>> stop)
+// The ride's figures and what the channel chart spans: passes over every
+// record, made on a worker once the summary is on display, so that the
+// sketch and the power chart do not wait for them. Nothing when they could
+// not be made (no memory), and the screen shows the summary without them.
+struct RideOutcome {
+    std::shared_ptr<const RideFigures> figures;
+    std::shared_ptr<const ChannelScales> scales;
+};
+
+RideOutcome rideOutcome(std::shared_ptr<const Ride> ride)
 {
-    QPromise<ReadOutcome> promise;
-    QFuture<ReadOutcome> future = promise.future();
+    try {
+        auto figures = std::make_shared<const RideFigures>(rideFigures(*ride));
+        auto scales = std::make_shared<const ChannelScales>(channelScales(*ride, *figures));
+        return {std::move(figures), std::move(scales)};
+    } catch (...) {
+        return {};
+    }
+}
+
+// Runs `work` on a thread of its own, detached: the global thread pool of
+// QtConcurrent is waited for when the application ends, and a read that
+// stalls would hold the process for as long as it stalls. `failed` is the
+// result when no thread can be started.
+template <typename Result, typename Work>
+QFuture<Result> onThreadOfItsOwn(Work work, Result failed)
+{
+    QPromise<Result> promise;
+    QFuture<Result> future = promise.future();
     promise.start();
     try {
-        std::thread([path, name, stop = std::move(stop), promise = std::move(promise)]() mutable {
-            promise.addResult(readOutcome(path, name, *stop));
+        std::thread([work = std::move(work), promise = std::move(promise)]() mutable {
+            promise.addResult(work());
             promise.finish();
         }).detach();
     } catch (const std::system_error &) {
-        return QtFuture::makeReadyFuture(ReadOutcome{std::nullopt, nullptr, std::current_exception()});
+        return QtFuture::makeReadyFuture(std::move(failed));
     }
     return future;
+}
+
+QFuture<ReadOutcome> startReading(const QString &path, const QString &name, std::shared_ptr<std::atomic<bool>> stop)
+{
+    return onThreadOfItsOwn([path, name, stop = std::move(stop)] { return readOutcome(path, name, *stop); },
+                            ReadOutcome{std::nullopt, std::make_exception_ptr(std::system_error(
+                                                          std::make_error_code(std::errc::resource_unavailable_try_again)))});
 }
 
 class Descriptor {
@@ -252,7 +275,7 @@ void FilesPageState::openFile(const QString &path)
     read(path);
 }
 
-void FilesPageState::show(ActivitySummary summary, std::shared_ptr<const ChannelScales> scales)
+void FilesPageState::show(ActivitySummary summary)
 {
     const std::optional<double> average = summary.averagePower();
     m_distanceText = kestrowan::distanceText(summary.distanceKm);
@@ -264,24 +287,31 @@ void FilesPageState::show(ActivitySummary summary, std::shared_ptr<const Channel
     m_lapRows.clear();
     m_effortRows.clear();
     m_legRows.clear();
-    if (summary.figures) {
-        const RideFigures &figures = *summary.figures;
-        for (const RideTile &tile : kestrowan::rideTiles(figures, summary.distanceKm))
-            m_rideTiles.append(QVariantMap{{u"caption"_s, tile.caption}, {u"value"_s, tile.value}, {u"note"_s, tile.note}});
-        for (std::size_t i = 0; i < figures.laps.size(); ++i)
-            m_lapRows.append(toVariant(lapRow(i, figures.laps[i])));
-        for (const BestEffort &effort : figures.bestEfforts)
-            m_effortRows.append(toVariant(effortRow(effort)));
-        // One session is the ride itself; legs are for a file of several.
-        if (summary.ride && summary.ride->sessions.size() > 1)
-            for (std::size_t i = 0; i < summary.ride->sessions.size(); ++i)
-                m_legRows.append(toVariant(legRow(i, summary.ride->sessions[i])));
-    }
     m_markedList.clear();
     m_markedIndex = -1;
+    m_scales.reset();
     m_summary = std::move(summary);
-    m_scales = std::move(scales);
+    m_rideReading = m_summary->ride != nullptr;
     emit markedChanged();
+}
+
+void FilesPageState::showRide(std::shared_ptr<const RideFigures> figures, std::shared_ptr<const ChannelScales> scales)
+{
+    m_rideReading = false;
+    if (!figures || !scales)
+        return;
+    for (const RideTile &tile : kestrowan::rideTiles(*figures, m_summary->distanceKm))
+        m_rideTiles.append(QVariantMap{{u"caption"_s, tile.caption}, {u"value"_s, tile.value}, {u"note"_s, tile.note}});
+    for (std::size_t i = 0; i < figures->laps.size(); ++i)
+        m_lapRows.append(toVariant(lapRow(i, figures->laps[i])));
+    for (const BestEffort &effort : figures->bestEfforts)
+        m_effortRows.append(toVariant(effortRow(effort)));
+    // One session is the ride itself; legs are for a file of several.
+    if (m_summary->ride->sessions.size() > 1)
+        for (std::size_t i = 0; i < m_summary->ride->sessions.size(); ++i)
+            m_legRows.append(toVariant(legRow(i, m_summary->ride->sessions[i])));
+    m_summary->figures = std::move(figures);
+    m_scales = std::move(scales);
 }
 
 QCoro::Task<> FilesPageState::read(std::optional<QString> path)
@@ -291,6 +321,7 @@ QCoro::Task<> FilesPageState::read(std::optional<QString> path)
     // is superseded by this one.
     const std::uint64_t number = ++m_readingNumber;
     const auto current = [&self, number] { return self && self->m_readingNumber == number; };
+    bool shown = false;
     stopReading();
     m_reading = true;
     m_errorText.clear();
@@ -318,7 +349,8 @@ QCoro::Task<> FilesPageState::read(std::optional<QString> path)
             self->m_stop.reset();
             if (outcome.failure)
                 std::rethrow_exception(outcome.failure);
-            self->show(std::move(*outcome.summary), std::move(outcome.scales));
+            self->show(std::move(*outcome.summary));
+            shown = true;
         }
     } catch (const FormatError &error) {
         if (current())
@@ -330,6 +362,18 @@ QCoro::Task<> FilesPageState::read(std::optional<QString> path)
     if (!current())
         co_return;
     self->m_reading = false;
+    emit self->changed();
+
+    if (!current() || !shown || !self->m_rideReading)
+        co_return;
+    // The ride's figures of the summary now on display; a newer file read
+    // meanwhile makes them stale.
+    QFuture<RideOutcome> more =
+        onThreadOfItsOwn([ride = self->m_summary->ride] { return rideOutcome(ride); }, RideOutcome{});
+    RideOutcome figures = co_await more;
+    if (!current())
+        co_return;
+    self->showRide(std::move(figures.figures), std::move(figures.scales));
     emit self->changed();
 }
 

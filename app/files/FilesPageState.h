@@ -86,6 +86,8 @@ class FilesPageState : public QObject {
     Q_PROPERTY(QVariantList effortRows READ effortRows NOTIFY changed)
     Q_PROPERTY(QVariantList legRows READ legRows NOTIFY changed)
     Q_PROPERTY(bool showsChannels READ showsChannels NOTIFY changed)
+    // The ride's figures of the summary on display are still being made.
+    Q_PROPERTY(bool rideReading READ rideReading NOTIFY changed)
     // The row whose stretch is marked on the sketch and the channel chart:
     // its list ("lap", "effort", "leg"; empty for none) and its index, and
     // its records, [stretchFirst, stretchEnd), -1 for none.
@@ -117,6 +119,7 @@ public:
     const QVariantList &effortRows() const { return m_effortRows; }
     const QVariantList &legRows() const { return m_legRows; }
     bool showsChannels() const;
+    bool rideReading() const { return m_rideReading; }
     const QString &markedList() const { return m_markedList; }
     int markedIndex() const { return m_markedIndex; }
     int stretchFirst() const;
@@ -140,7 +143,8 @@ signals:
 
 private:
     QCoro::Task<> read(std::optional<QString> path);
-    void show(ActivitySummary summary, std::shared_ptr<const ChannelScales> scales);
+    void show(ActivitySummary summary);
+    void showRide(std::shared_ptr<const RideFigures> figures, std::shared_ptr<const ChannelScales> scales);
     std::optional<RecordRange> markedRange() const;
     void stopReading();
 
@@ -159,6 +163,7 @@ private:
     QVariantList m_lapRows;
     QVariantList m_effortRows;
     QVariantList m_legRows;
+    bool m_rideReading = false;
     QString m_markedList;
     int m_markedIndex = -1;
 };

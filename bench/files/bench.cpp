@@ -11,8 +11,9 @@
 //     median) and the longest gap between two turns of the event loop;
 //   - with the FIT on display, the marker of the power chart and that of the
 //     channel chart moved by a held arrow key (a press every 16 ms, 300 of
-//     them): the longest gap between two turns of the event loop meanwhile,
-//     and whether either picture was drawn again.
+//     them, five times each): the longest gap between two turns of the event
+//     loop meanwhile, the time each press took to handle, and whether either
+//     picture was drawn again.
 //
 //   kestrowan-files-bench RUNS DATA_DIR CORPUS_TRACK [--window-only]
 //   kestrowan-files-bench RUNS --worst-case FILE
@@ -224,6 +225,7 @@ void markerRun(QQuickWindow &window, const char *chartName, const char *label)
     });
     constexpr int presses = 300;
     int pressed = 0;
+    std::vector<double> handling; // per press, ms
     QEventLoop loop;
     QTimer keys;
     keys.setTimerType(Qt::PreciseTimer);
@@ -234,10 +236,12 @@ void markerRun(QQuickWindow &window, const char *chartName, const char *label)
             return;
         }
         ++pressed;
+        const qint64 before = clock.nsecsElapsed();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
         QCoreApplication::sendEvent(&window, &press);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
         QCoreApplication::sendEvent(&window, &release);
+        handling.push_back(static_cast<double>(clock.nsecsElapsed() - before) / 1e6);
     });
     clock.start();
     turns.start();
@@ -245,8 +249,10 @@ void markerRun(QQuickWindow &window, const char *chartName, const char *label)
     loop.exec();
     QObject::disconnect(redraws);
     std::printf("{\"measure\":\"marker\",\"chart\":\"%s\",\"presses\":%d,\"ratio\":%.0f,"
-                "\"longest_gap_ms\":%.1f,\"pictures_drawn_again\":%d}\n",
-                label, presses, window.effectiveDevicePixelRatio(), static_cast<double>(gap) / 1e6, redrawn);
+                "\"longest_gap_ms\":%.1f,\"median_press_ms\":%.2f,\"max_press_ms\":%.2f,"
+                "\"pictures_drawn_again\":%d}\n",
+                label, presses, window.effectiveDevicePixelRatio(), static_cast<double>(gap) / 1e6, median(handling),
+                *std::max_element(handling.begin(), handling.end()), redrawn);
     std::fflush(stdout);
 }
 
@@ -390,7 +396,7 @@ int main(int argc, char **argv)
     QEventLoop settle;
     QTimer::singleShot(500, &settle, &QEventLoop::quit);
     settle.exec();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         markerRun(*window, "powerChart", "power");
         markerRun(*window, "channelChart", "channels");
     }

@@ -4,6 +4,7 @@
 // repository.
 
 #include "ParseActivity.h"
+#include "RideFigures.h"
 #include "TestPaths.h"
 
 #include <QByteArray>
@@ -30,8 +31,11 @@ inline ActivitySummary corpusSummary(const QString &relative)
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing corpus file %s", qPrintable(relative));
     const QByteArray bytes = file.readAll();
-    return parseActivity(relative.section(u'/', -1).toStdString(),
-                         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    // With the ride's figures, as the screen's reading worker adds them.
+    ActivitySummary summary = parseActivity(relative.section(u'/', -1).toStdString(),
+                                            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    addFigures(summary);
+    return summary;
 }
 
 // Whether this process has `path` open: the reading worker keeps its file open

@@ -333,6 +333,7 @@ void ChannelChartTest::pointsOfRecords_data()
     QTest::newRow("none before: the point after") << some << 0 << 0 << 0 << 2;
     QTest::newRow("a stretch without points") << std::vector<std::int32_t>{0, -1, -1, -1} << 1 << 0 << -1 << -1;
     QTest::newRow("a ride without points") << std::vector<std::int32_t>{-1, -1, -1} << 0 << -1 << -1 << -1;
+    QTest::newRow("no column: every record its own point") << std::vector<std::int32_t>{} << 4 << 4 << 4 << 6;
 }
 
 void ChannelChartTest::pointsOfRecords()
@@ -344,6 +345,7 @@ void ChannelChartTest::pointsOfRecords()
     QFETCH(int, end);
     RideRecords records;
     records.point = points;
+    records.seconds.resize(6);
     const std::optional<std::size_t> found = pointNear(records, static_cast<std::size_t>(record));
     QCOMPARE(found ? int(*found) : -1, near);
     const auto stretch =
@@ -370,17 +372,28 @@ void ChannelChartTest::markerReadsAndPlacesItsDots()
     QCOMPARE(marker.reading(), channelReading(ride.ride->records, *ride.figures, 180));
     QVERIFY2(marker.reading().startsWith(u"0:03:00 · 1,4 км · "_s), qPrintable(marker.reading()));
     QCOMPARE(marker.x(), 50.0);
-    const QVariantList dots = marker.dots();
+    const QList<qreal> dots = marker.dots();
     QCOMPARE(dots.size(), 3);
     const double heartRate = ride.ride->records.heartRate[180];
     const double expectedY = bandPoint(180, heartRate, *ride.scales->moving, *ride.scales->values[1],
                                        bandLineRect(1, 3, size)).y();
-    QCOMPARE(dots[1].toMap().value(u"y"_s).toDouble(), expectedY);
-    QVERIFY(dots[1].toMap().value(u"shown"_s).toBool());
+    QCOMPARE(dots[1], expectedY);
+    // The same for QML, in objects made once per ride.
+    QCOMPARE(marker.dotItems().size(), 3);
+    auto *heartDot = qobject_cast<ChannelDot *>(marker.dotItems()[1]);
+    QVERIFY(heartDot && heartDot->shown());
+    QCOMPARE(heartDot->y(), expectedY);
+    QVERIFY(!std::isnan(dots[0]));
     // Record 180 has a position: the dot on the sketch is that point's place.
     QVERIFY(marker.hasRouteDot());
     const std::size_t point = static_cast<std::size_t>(ride.ride->records.point[180]);
     QCOMPARE(marker.routeDot(), routeProjection(*ride.points, QSizeF(500, 338))->map((*ride.points)[point]));
+    // Every seventh record has no power: no dot on that band there.
+    marker.pointAt(3 / 1800.0 * 500);
+    QVERIFY(std::isnan(marker.dots()[0]));
+    QVERIFY(!qobject_cast<ChannelDot *>(marker.dotItems()[0])->shown());
+    QVERIFY(!std::isnan(marker.dots()[1]));
+    QCOMPARE(marker.dotItems()[1], heartDot);
 
     // A modifier leaves the key to the window; the pointer picks the nearest step.
     QVERIFY(!marker.press(Qt::Key_Right, Qt::ControlModifier));

@@ -9,6 +9,8 @@
 #include "FilesTestSupport.h"
 #include "FormatError.h"
 #include "PlatformServices.h"
+#include "RideFigures.h"
+#include "RideTexts.h"
 
 #include "LocalFileNames.h"
 
@@ -74,10 +76,15 @@ private slots:
     void nameThatIsNotUtf8IsOpened();
     void dropAcceptsOneLocalActivityFile_data();
     void dropAcceptsOneLocalActivityFile();
+    void rowsMarkTheirStretch();
+    void aMultisportFileShowsItsLegs();
+    void theRideShownIsTheLastFileRead();
 
 private:
     // Runs the open button's action with the dialog answering `path`.
     bool choose(FilesPageState &state, std::optional<QString> path);
+    // The same, then waits for the ride's figures too.
+    bool chooseRide(FilesPageState &state, const QString &path);
     QString write(const QString &name, const QByteArray &bytes, qint64 size = -1);
 
     std::unique_ptr<FakePlatform> m_platform;
@@ -103,6 +110,11 @@ bool FilesStateTest::choose(FilesPageState &state, std::optional<QString> path)
     m_platform->filePicker->answer = std::move(path);
     state.choose();
     return QTest::qWaitFor([&] { return !state.reading(); }, readLimit);
+}
+
+bool FilesStateTest::chooseRide(FilesPageState &state, const QString &path)
+{
+    return choose(state, path) && QTest::qWaitFor([&] { return !state.rideReading(); }, readLimit);
 }
 
 QString FilesStateTest::write(const QString &name, const QByteArray &bytes, qint64 size)
@@ -315,6 +327,83 @@ void FilesStateTest::dropAcceptsOneLocalActivityFile()
     QFETCH(QList<QUrl>, urls);
     QFETCH(QString, path);
     QCOMPARE(droppedActivityFile(urls), path);
+}
+
+// Laps and best efforts mark their records, one row at a time; the marked row
+// chosen again, or another file, unmarks.
+void FilesStateTest::rowsMarkTheirStretch()
+{
+    const QString relative = u"fit/pf-Edge810-Vector-2013-08-16-15-35-10.fit"_s;
+    const ActivitySummary expected = testing::corpusSummary(relative);
+    QVERIFY(expected.figures && expected.figures->laps.size() >= 2 && !expected.figures->bestEfforts.empty());
+    FilesPageState state;
+    QVERIFY(chooseRide(state, testing::corpusPath(relative)));
+    QCOMPARE(state.lapRows().size(), qsizetype(expected.figures->laps.size()));
+    QCOMPARE(state.lapRows().at(1).toMap().value(u"title"_s).toString(), lapRow(1, expected.figures->laps[1]).title);
+    QCOMPARE(state.effortRows().size(), qsizetype(expected.figures->bestEfforts.size()));
+    QVERIFY(state.legRows().isEmpty()); // one session: the ride itself
+    QCOMPARE(state.rideTiles().size(), rideTiles(*expected.figures, expected.distanceKm).size());
+    QCOMPARE(state.stretchFirst(), -1);
+
+    QSignalSpy marked(&state, &FilesPageState::markedChanged);
+    state.mark(u"lap"_s, 1);
+    QCOMPARE(state.stretchFirst(), int(expected.figures->laps[1].records.first));
+    QCOMPARE(state.stretchEnd(), int(expected.figures->laps[1].records.end));
+    state.mark(u"effort"_s, 0);
+    QCOMPARE(state.markedList(), u"effort"_s);
+    QCOMPARE(state.stretchFirst(), int(expected.figures->bestEfforts[0].records.first));
+    QCOMPARE(state.stretchEnd(), int(expected.figures->bestEfforts[0].records.end));
+    state.mark(u"effort"_s, 0);
+    QCOMPARE(state.markedList(), QString());
+    QCOMPARE(state.stretchFirst(), -1);
+    // A row past the list marks nothing.
+    state.mark(u"lap"_s, 999);
+    QCOMPARE(state.stretchFirst(), -1);
+    QCOMPARE(marked.size(), 4);
+
+    state.mark(u"lap"_s, 0);
+    QVERIFY(chooseRide(state, testing::corpusPath(relative)));
+    QCOMPARE(state.markedList(), QString());
+    QCOMPARE(state.stretchFirst(), -1);
+}
+
+void FilesStateTest::aMultisportFileShowsItsLegs()
+{
+    const QString relative = u"fit/gc-MultiSport-2019-11-24.fit"_s;
+    const ActivitySummary expected = testing::corpusSummary(relative);
+    QVERIFY(expected.ride && expected.ride->sessions.size() > 1);
+    FilesPageState state;
+    QVERIFY(chooseRide(state, testing::corpusPath(relative)));
+    QCOMPARE(state.legRows().size(), qsizetype(expected.ride->sessions.size()));
+    for (std::size_t i = 0; i < expected.ride->sessions.size(); ++i)
+        QCOMPARE(state.legRows().at(qsizetype(i)).toMap().value(u"title"_s).toString(),
+                 sportText(expected.ride->sessions[i].sport));
+    state.mark(u"leg"_s, 1);
+    QCOMPARE(state.stretchFirst(), int(expected.figures->sessionRecords[1].first));
+    QCOMPARE(state.stretchEnd(), int(expected.figures->sessionRecords[1].end));
+    QVERIFY(state.showsChannels());
+}
+
+// The ride's figures follow the summary; a file read before they come takes
+// their place, and the figures shown are the last file's.
+void FilesStateTest::theRideShownIsTheLastFileRead()
+{
+    const QString first = u"fit/gc-MultiSport-2019-11-24.fit"_s;
+    const QString last = u"fit/pf-Edge810-Vector-2013-08-16-15-35-10.fit"_s;
+    const ActivitySummary expected = testing::corpusSummary(last);
+    FilesPageState state;
+    QVERIFY(choose(state, testing::corpusPath(first)));
+    QVERIFY(chooseRide(state, testing::corpusPath(last)));
+    QCOMPARE(state.fileName(), u"pf-Edge810-Vector-2013-08-16-15-35-10.fit"_s);
+    QVERIFY(state.legRows().isEmpty());
+    const QList<RideTile> tiles = rideTiles(*expected.figures, expected.distanceKm);
+    QCOMPARE(state.rideTiles().size(), tiles.size());
+    for (qsizetype i = 0; i < tiles.size(); ++i)
+        QCOMPARE(state.rideTiles().at(i).toMap().value(u"value"_s).toString(), tiles[i].value);
+    // Nothing more arrives for the first file.
+    QTest::qWait(200);
+    QCOMPARE(state.rideTiles().size(), tiles.size());
+    QVERIFY(state.legRows().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(FilesStateTest)

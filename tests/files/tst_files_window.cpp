@@ -1,17 +1,26 @@
 // The files screen in the real window: files opened through the (fake) file
 // dialog, by a drop on the window and with Ctrl+O; the drawings on screen; the
-// power chart read with the keys and the pointer; and screenshots of the empty
-// state, a GPX with segments, a FIT with power and the chart's marker in both
-// themes and both layouts.
+// power chart read with the keys and the pointer; the ride's figures, laps
+// and channel chart below it, the laps marked by keyboard and copied, the
+// channel chart read with the keys and the pointer; and screenshots of the
+// empty state, a GPX with segments, a FIT with power, the chart's marker and
+// the ride's block, laps and channel chart in both themes, both layouts and
+// at 200 %.
 
 #include "ActivityDrawings.h"
 #include "AppWindowHarness.h"
+#include "ChannelMarker.h"
 #include "FileFigures.h"
 #include "FilesPageState.h"
 #include "FilesTestSupport.h"
 #include "PowerMarker.h"
+#include "RideFigures.h"
+#include "RideTexts.h"
+#include "TextLines.h"
 
 #include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineF>
 #include <QMimeData>
 #include <QQmlContext>
@@ -68,6 +77,7 @@ void openThroughDialog(AppWindowHarness &app, const QString &relative)
     QVERIFY(state);
     QTRY_VERIFY_WITH_TIMEOUT(!state->reading(), readLimit);
     QVERIFY2(state->errorText().isEmpty(), qPrintable(state->errorText()));
+    QTRY_VERIFY_WITH_TIMEOUT(!state->rideReading(), readLimit);
     if (state->showsRoute())
         QTRY_VERIFY_WITH_TIMEOUT(app.find(u"routeSketch"_s)->property("ready").toBool(), readLimit);
     if (state->showsPower())
@@ -104,6 +114,16 @@ bool hasOrange(const QImage &image, const QRect &area)
     return false;
 }
 
+// How many pixels of a picture drawn on a worker carry any ink.
+qint64 inkedPixels(const QImage &picture)
+{
+    qint64 inked = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            inked += qAlpha(picture.pixel(x, y)) > 0;
+    return inked;
+}
+
 QRect windowRect(const AppWindowHarness &app, QQuickItem *item)
 {
     const qreal ratio = app.window()->devicePixelRatio();
@@ -126,6 +146,11 @@ private slots:
     void powerChartByKeysAndPointer();
     void powerMarkerScreenshots_data();
     void powerMarkerScreenshots();
+    void rideBlockScreenshots_data();
+    void rideBlockScreenshots();
+    void lapsByKeyboardMarkAndCopy();
+    void channelChartByKeysAndPointer();
+    void legsOfAMultisportFile();
 };
 
 void FilesWindowTest::initTestCase()
@@ -459,6 +484,254 @@ void FilesWindowTest::powerMarkerScreenshots()
     QVERIFY(dot);
     const QPointF centre = dot->mapToItem(chart, QPointF(dot->width() / 2, dot->height() / 2));
     QVERIFY2(QLineF(centre, expected).length() < 1, qPrintable(u"%1,%2 instead of %3,%4"_s.arg(centre.x()).arg(centre.y()).arg(expected.x()).arg(expected.y())));
+}
+
+namespace {
+
+// A FIT with laps, power, heart rate, cadence, speed and elevation.
+const QString lapsFit = powerFit;
+
+QString accessibleName(QQuickItem *item)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item);
+    return accessible ? accessible->text(QAccessible::Name) : u"(not accessible)"_s;
+}
+
+// Scrolls so that `item`'s top is in sight near the top of the window.
+void showFromTop(AppWindowHarness &app, QQuickItem *item)
+{
+    QQuickItem *scroller = app.findVisible(u"filesScroller"_s);
+    auto *flickable = scroller->property("contentItem").value<QQuickItem *>();
+    auto *content = flickable->property("contentItem").value<QQuickItem *>();
+    const qreal top = item->mapToItem(content, QPointF(0, 0)).y();
+    const qreal bottom = std::max(0.0, content->height() - scroller->height());
+    flickable->setProperty("contentY", std::clamp(top - 16, 0.0, bottom));
+    AppWindowHarness::settle(200);
+}
+
+} // namespace
+
+void FilesWindowTest::rideBlockScreenshots_data()
+{
+    AppWindowHarness::addLookRows();
+}
+
+// The ride's figures, the channel chart with its marker, the laps with one
+// marked, and the sketch with that lap and the marker's dot over it.
+void FilesWindowTest::rideBlockScreenshots()
+{
+    AppWindowHarness app;
+    QVERIFY(app.applyLook());
+    showFilesSection(app);
+    openThroughDialog(app, lapsFit);
+    const QString look = QString::fromLatin1(QTest::currentDataTag());
+    const ActivitySummary expected = testing::corpusSummary(lapsFit);
+    QVERIFY(expected.figures && expected.ride);
+    FilesPageState *state = pageState(app);
+
+    const QList<RideTile> tiles = rideTiles(*expected.figures, expected.distanceKm);
+    QVERIFY(tiles.size() >= 6);
+    for (int i = 0; i < tiles.size(); ++i) {
+        QQuickItem *tile = app.find(u"rideFigure_%1"_s.arg(i));
+        QVERIFY(tile);
+        QCOMPARE(accessibleName(tile), tiles[i].caption + u": "_s + tiles[i].value
+                                           + (tiles[i].note.isEmpty() ? QString() : u", "_s + tiles[i].note));
+    }
+    showFromTop(app, app.find(u"rideFigures"_s));
+    app.screenshot(u"files-ride-figures-"_s + look);
+
+    auto *chart = qobject_cast<ChannelChart *>(app.find(u"channelChart"_s));
+    QVERIFY(chart && chart->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(chart->ready(), readLimit);
+    QVERIFY(inkedPixels(chart->picture()) > 1000);
+    chart->forceActiveFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 3; ++i)
+        app.key(Qt::Key_PageUp);
+    showFromTop(app, app.find(u"channelAxis"_s));
+    QTRY_VERIFY(app.findVisible(u"channelMarker"_s));
+    const QString reading = app.find(u"channelReading"_s)->property("text").toString();
+    QVERIFY(reading.contains(u" уд/мин"_s) && reading.contains(u" Вт"_s));
+    QCOMPARE(spokenDescription(chart), reading);
+    app.screenshot(u"files-channels-"_s + look);
+
+    QVERIFY(expected.figures->laps.size() >= 2);
+    QQuickItem *lap = app.find(u"lapRow_1"_s);
+    QVERIFY(lap);
+    lap->forceActiveFocus(Qt::TabFocusReason);
+    app.key(Qt::Key_Return);
+    QCOMPARE(state->markedList(), u"lap"_s);
+    QCOMPARE(state->markedIndex(), 1);
+    showFromTop(app, app.find(u"lapRows"_s));
+    app.screenshot(u"files-laps-"_s + look);
+
+    // The marked lap over the sketch, and the marker's dot, while the chart
+    // has the focus.
+    auto *stretch = qobject_cast<RouteStretch *>(app.find(u"routeStretch"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(stretch->ready(), readLimit);
+    QVERIFY(inkedPixels(stretch->picture()) > 100);
+    chart->forceActiveFocus(Qt::TabFocusReason);
+    showFromTop(app, app.find(u"routeBox"_s));
+    QTRY_VERIFY(app.findVisible(u"routeMarkerDot"_s));
+    app.screenshot(u"files-ride-sketch-"_s + look);
+}
+
+// A lap row takes the focus like any row: Enter marks its stretch and Enter
+// again unmarks it, Ctrl+C copies the row's lines.
+void FilesWindowTest::lapsByKeyboardMarkAndCopy()
+{
+    AppWindowHarness app;
+    showFilesSection(app);
+    openThroughDialog(app, lapsFit);
+    const ActivitySummary expected = testing::corpusSummary(lapsFit);
+    QVERIFY(expected.figures && expected.figures->laps.size() >= 2);
+    FilesPageState *state = pageState(app);
+    auto *stretch = qobject_cast<RouteStretch *>(app.find(u"routeStretch"_s));
+    auto *sketch = qobject_cast<RouteSketch *>(app.find(u"routeSketch"_s));
+    QVERIFY(stretch && sketch);
+    QSignalSpy sketchRedrawn(sketch, &RouteSketch::readyChanged);
+    QCOMPARE(inkedPixels(stretch->picture()), 0);
+
+    app.window()->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(app.window()));
+    QQuickItem *lap = app.find(u"lapRow_0"_s);
+    lap->forceActiveFocus(Qt::TabFocusReason);
+    QVERIFY(lap->hasActiveFocus());
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(app.window(), Qt::Key_C, Qt::ControlModifier);
+    const Row row = lapRow(0, expected.figures->laps[0]);
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), TextLines::rowText(row.leading, row.title, row.subtitle, QString()));
+
+    app.key(Qt::Key_Return);
+    QCOMPARE(state->markedList(), u"lap"_s);
+    QCOMPARE(state->markedIndex(), 0);
+    QCOMPARE(state->stretchFirst(), int(expected.figures->laps[0].records.first));
+    QCOMPARE(state->stretchEnd(), int(expected.figures->laps[0].records.end));
+    QVERIFY(app.findVisible(u"markedBar"_s, lap));
+    QTRY_VERIFY_WITH_TIMEOUT(stretch->ready(), readLimit);
+    const qint64 first = inkedPixels(stretch->picture());
+    QVERIFY(first > 100);
+    // Another lap: another stretch.
+    QQuickItem *next = app.find(u"lapRow_1"_s);
+    next->forceActiveFocus(Qt::TabFocusReason);
+    app.key(Qt::Key_Enter);
+    QCOMPARE(state->markedIndex(), 1);
+    QVERIFY(!app.findVisible(u"markedBar"_s, lap));
+    QTRY_VERIFY_WITH_TIMEOUT(stretch->ready(), readLimit);
+    QVERIFY(inkedPixels(stretch->picture()) > 100);
+    // Again: nothing marked.
+    app.key(Qt::Key_Return);
+    QCOMPARE(state->markedList(), QString());
+    QCOMPARE(state->stretchFirst(), -1);
+    QTRY_VERIFY_WITH_TIMEOUT(stretch->ready(), readLimit);
+    QCOMPARE(inkedPixels(stretch->picture()), 0);
+    // The sketch itself was never drawn again.
+    QCOMPARE(sketchRedrawn.size(), 0);
+}
+
+// Tab reaches the channel chart after the power chart; the keys and the
+// pointer move its marker, the reading line and the description follow, the
+// dot on the sketch stands at the record's place; no picture is drawn again
+// until the axis is switched.
+void FilesWindowTest::channelChartByKeysAndPointer()
+{
+    AppWindowHarness app;
+    showFilesSection(app);
+    openThroughDialog(app, lapsFit);
+    const ActivitySummary expected = testing::corpusSummary(lapsFit);
+    QVERIFY(expected.figures && expected.ride);
+    auto *chart = qobject_cast<ChannelChart *>(app.find(u"channelChart"_s));
+    auto *sketch = qobject_cast<RouteSketch *>(app.find(u"routeSketch"_s));
+    auto *powerChart = qobject_cast<PowerChart *>(app.find(u"powerChart"_s));
+    QVERIFY(chart && sketch && powerChart);
+    QTRY_VERIFY_WITH_TIMEOUT(chart->ready(), readLimit);
+    QSignalSpy chartRedrawn(chart, &ChannelChart::readyChanged);
+    QSignalSpy sketchRedrawn(sketch, &RouteSketch::readyChanged);
+    QSignalSpy powerRedrawn(powerChart, &PowerChart::readyChanged);
+
+    app.window()->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(app.window()));
+    powerChart->forceActiveFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 10 && !chart->hasActiveFocus(); ++i)
+        app.key(Qt::Key_Tab);
+    QVERIFY(chart->hasActiveFocus());
+    QTRY_VERIFY(app.findVisible(u"channelMarker"_s));
+    QVERIFY(app.findVisible(u"channelChartFocusRing"_s));
+
+    const RideRecords &records = expected.ride->records;
+    const std::span<const float> moving(expected.figures->movingAxis);
+    const AxisSpan span = *axisSpan(moving);
+    const std::size_t steps = channelSteps(records.size());
+    const auto readingAt = [&](std::size_t step) {
+        return channelReading(records, *expected.figures, *recordAtStep(moving, span, step, steps));
+    };
+    const auto shownReading = [&] { return app.find(u"channelReading"_s)->property("text").toString(); };
+    QCOMPARE(shownReading(), readingAt(0));
+    struct Step {
+        Qt::Key key;
+        std::size_t step;
+    };
+    const std::size_t tenth = (steps + 1) / 10;
+    const Step moves[] = {{Qt::Key_Right, 1}, {Qt::Key_PageUp, 1 + tenth}, {Qt::Key_Left, tenth},
+                          {Qt::Key_End, steps}, {Qt::Key_Home, 0}};
+    for (const Step &move : moves) {
+        app.key(move.key);
+        QTRY_COMPARE(shownReading(), readingAt(move.step));
+        QCOMPARE(spokenDescription(chart), readingAt(move.step));
+    }
+
+    // The dot on the sketch stands where the sketch draws that record.
+    app.key(Qt::Key_End);
+    QQuickItem *dot = app.find(u"routeMarkerDot"_s);
+    QVERIFY(dot && dot->isVisible());
+    const std::size_t record = *recordAtStep(moving, span, steps, steps);
+    const std::size_t point = *pointNear(records, record);
+    const QPointF expectedAt =
+        routeProjection(*expected.points, sketch->size())->map((*expected.points)[point]);
+    const QPointF centre = dot->mapToItem(sketch, QPointF(dot->width() / 2, dot->height() / 2));
+    QVERIFY2(QLineF(centre, expectedAt).length() < 1, qPrintable(u"%1,%2"_s.arg(centre.x()).arg(centre.y())));
+
+    // The pointer over the chart moves the marker to the nearest step.
+    showChart(app, chart);
+    const QPoint at = chart->mapToScene(QPointF(0.3 * chart->width(), chart->height() / 2)).toPoint();
+    QTest::mouseMove(app.window(), at);
+    QTRY_COMPARE(shownReading(), readingAt(stepNear(chart->mapFromScene(QPointF(at)).x(), chart->width(), steps)));
+    AppWindowHarness::settle(100);
+    QCOMPARE(chartRedrawn.size(), 0);
+    QCOMPARE(sketchRedrawn.size(), 0);
+    QCOMPARE(powerRedrawn.size(), 0);
+
+    // Over the distance: the chart is drawn again and the same place reads
+    // the record at that distance.
+    QQuickItem *distance = app.find(u"segment_1"_s, app.find(u"channelAxis"_s));
+    QVERIFY(app.scrollIntoSight(distance));
+    app.click(distance);
+    QCOMPARE(chart->axis(), 1);
+    QTRY_VERIFY(chartRedrawn.size() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(chart->ready(), readLimit);
+    QVERIFY(accessibleName(chart).endsWith(u"по дистанции"_s));
+    QCOMPARE(sketchRedrawn.size(), 0);
+}
+
+// A file of several sessions lists its legs; one chosen marks its records.
+void FilesWindowTest::legsOfAMultisportFile()
+{
+    const QString multisport = u"fit/gc-MultiSport-2019-11-24.fit"_s;
+    AppWindowHarness app;
+    showFilesSection(app);
+    openThroughDialog(app, multisport);
+    const ActivitySummary expected = testing::corpusSummary(multisport);
+    QVERIFY(expected.ride && expected.ride->sessions.size() > 1);
+    QQuickItem *leg = app.find(u"legRow_1"_s);
+    QVERIFY(leg && leg->isVisible());
+    QCOMPARE(app.find(u"rowTitle"_s, leg)->property("text").toString(), sportText(expected.ride->sessions[1].sport));
+    leg->forceActiveFocus(Qt::TabFocusReason);
+    app.key(Qt::Key_Return);
+    QCOMPARE(pageState(app)->markedList(), u"leg"_s);
+    auto *stretch = qobject_cast<RouteStretch *>(app.find(u"routeStretch"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(stretch->ready(), readLimit);
+    QVERIFY(inkedPixels(stretch->picture()) > 100);
+    showFromTop(app, app.find(u"legRows"_s));
+    app.screenshot(u"files-legs-wide-light"_s);
 }
 
 QTEST_MAIN(FilesWindowTest)
