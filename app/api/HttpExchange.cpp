@@ -14,6 +14,9 @@
 #include <QHostAddress>
 
 #include <arpa/inet.h>
+#ifdef __linux__
+#include <linux/tcp.h>
+#endif
 #include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -21,7 +24,10 @@
 #include <unistd.h>
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -270,13 +276,14 @@ bool connectsTo(int fd, quint16 port, const QHostAddress &address)
     return peerPort == port && (address.isNull() || address.isEqual(peerAddress, QHostAddress::TolerantConversion));
 }
 
-} // namespace
-
-void cutConnections(const QUrl &origin)
+// Calls `visit` with every TCP connection of this process to the service at
+// `origin`: its port, and its address when the host is one. A host name
+// resolves to addresses we do not know here; the port alone then picks the
+// connections, and this process talks to no other service.
+template<typename Visit>
+void forEachConnectionTo(const QUrl &origin, Visit visit)
 {
     const quint16 port = quint16(origin.port(origin.scheme() == u"https" ? 443 : 80));
-    // A host name resolves to addresses we do not know here; the port alone then
-    // picks the connections, and this process talks to no other service.
     QHostAddress address(origin.host());
     if (origin.host() == u"localhost")
         address = QHostAddress(QHostAddress::LocalHost);
@@ -289,11 +296,82 @@ void cutConnections(const QUrl &origin)
         const long fd = std::strtol(entry->d_name, &end, 10);
         if (end == entry->d_name || *end != '\0' || fd == dirfd(descriptors))
             continue;
-        // Shut down, not closed: the descriptor stays QNAM's, which closes it.
         if (connectsTo(int(fd), port, address))
-            shutdown(int(fd), SHUT_RDWR);
+            visit(int(fd));
     }
     closedir(descriptors);
+}
+
+// The bytes a TCP connection has received in all, where the system tells.
+std::optional<quint64> bytesReceived([[maybe_unused]] int fd)
+{
+#ifdef __linux__
+    tcp_info info {};
+    socklen_t length = sizeof info;
+    if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0
+        && length >= offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received)
+        return info.tcpi_bytes_received;
+#endif
+    return std::nullopt;
+}
+
+// Watches, while a reply's status line and headers are awaited, what each
+// connection to the service receives, and ends them all once one has brought
+// more than replyLimits::maxHeaderFloodBytes: QNAM keeps a status line and
+// headers whole, without a bound, and over TLS reads them fast enough to grow
+// this process by gigabytes within the header wait. The application sees
+// nothing of them until they are all in; what the connection brings is the
+// one measure there is.
+class HeaderFloodWatch {
+public:
+    explicit HeaderFloodWatch(QUrl origin)
+        : m_origin(std::move(origin))
+    {
+        // What the connections open now brought before is not this reply's.
+        forEachConnectionTo(m_origin, [this](int fd) {
+            if (const auto received = bytesReceived(fd))
+                m_baseline[fd] = *received;
+        });
+        m_timer.setInterval(std::chrono::milliseconds(50));
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { check(); });
+        m_timer.start();
+    }
+
+    bool flooded() const { return m_flooded; }
+
+private:
+    void check()
+    {
+        forEachConnectionTo(m_origin, [this](int fd) {
+            const auto received = bytesReceived(fd);
+            if (!received)
+                return;
+            // A descriptor seen for the first time is a new connection; one
+            // that received less than before was closed and opened anew.
+            auto [at, fresh] = m_baseline.try_emplace(fd, 0);
+            if (!fresh && *received < at->second)
+                at->second = 0;
+            if (*received - at->second > quint64(replyLimits::maxHeaderFloodBytes))
+                m_flooded = true;
+        });
+        if (m_flooded) {
+            m_timer.stop();
+            cutConnections(m_origin);
+        }
+    }
+
+    QUrl m_origin;
+    QTimer m_timer;
+    std::map<int, quint64> m_baseline;
+    bool m_flooded = false;
+};
+
+} // namespace
+
+void cutConnections(const QUrl &origin)
+{
+    // Shut down, not closed: the descriptor stays QNAM's, which closes it.
+    forEachConnectionTo(origin, [](int fd) { shutdown(fd, SHUT_RDWR); });
 }
 
 QCoro::Task<HttpReply> exchange(QNetworkAccessManager &http, QNetworkRequest request, QByteArray method,
@@ -311,8 +389,13 @@ QCoro::Task<HttpReply> exchange(QNetworkAccessManager &http, QNetworkRequest req
     });
     CappedBody received(reply);
 
+    auto flood = std::make_optional<HeaderFloodWatch>(request.url());
     ReplyWait headers(reply, ReplyWait::Until::Headers, timeouts.headers);
     auto result = co_await headers;
+    const bool flooded = flood->flooded();
+    flood.reset();
+    if (flooded)
+        throw ApiException(messages::unexpectedReply());
     if (result == ReplyWait::Result::Reached && !reply->isFinished()) {
         received.checkDeclaredLength();
         if (!received.tooLarge()) {

@@ -42,8 +42,9 @@ public:
 void cutConnections(const QUrl &origin);
 
 // Sends one request once and waits for it within `timeouts`. Throws
-// ApiException for a time-out, an unreachable server or another failure of the
-// HTTP client (in that order of precedence), and SecureChannelError for TLS.
+// ApiException for a flood of headers (see replyLimits::maxHeaderFloodBytes),
+// a time-out, an unreachable server or another failure of the HTTP client (in
+// that order of precedence), and SecureChannelError for TLS.
 QCoro::Task<HttpReply> exchange(QNetworkAccessManager &http, QNetworkRequest request, QByteArray method,
                                 QByteArray body, Timeouts timeouts);
 

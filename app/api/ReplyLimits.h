@@ -26,6 +26,15 @@ inline constexpr qint64 maxBodyBytes = 8 * 1024 * 1024;
 // bound every later walk over a reply value is at most this deep.
 inline constexpr int maxNesting = 256;
 
+// The most bytes one connection to the service may bring while a reply's status
+// line and headers are awaited. They are a few hundred bytes; what else may come
+// meanwhile is the body of another request on that connection, at most the body
+// cap held back by the read-ahead plus what the kernel's socket buffer holds (a
+// few megabytes). Past this the connections are ended: QNAM keeps a status line
+// and headers whole, without a bound of its own, and over TLS it reads them at
+// tens of megabytes a second.
+inline constexpr qint64 maxHeaderFloodBytes = 3 * maxBodyBytes;
+
 // The most keys one object may have. The widest objects the service sends (a
 // race with its fields, a result with its cells) have a few dozen; 10,000 leaves
 // room for an object keyed by identifiers. An object is searched key by key, so

@@ -110,6 +110,15 @@ void ChannelMarker::setTrack(const QVariant &track)
     emit changed();
 }
 
+QVariantList ChannelMarker::dotItemValues() const
+{
+    QVariantList values;
+    values.reserve(m_dotItems.size());
+    for (QObject *dot : m_dotItems)
+        values.append(QVariant::fromValue(dot));
+    return values;
+}
+
 void ChannelMarker::setAxis(int axis)
 {
     const ChannelAxis which = axis == 1 ? ChannelAxis::Distance : ChannelAxis::Moving;

@@ -88,8 +88,9 @@ class ChannelMarker : public QObject {
     Q_PROPERTY(qreal bandHeight READ bandHeight CONSTANT)
     Q_PROPERTY(int step READ step NOTIFY changed)
     Q_PROPERTY(qreal x READ x NOTIFY changed)
-    // One dot per band on its line at the marker.
-    Q_PROPERTY(QList<QObject *> dotItems READ dotItems NOTIFY bandsChanged)
+    // One dot per band on its line at the marker (the objects of dotItems(),
+    // as a variant list: qmllint knows no property type of a list of objects).
+    Q_PROPERTY(QVariantList dotItems READ dotItemValues NOTIFY bandsChanged)
     Q_PROPERTY(QString reading READ reading NOTIFY changed)
     Q_PROPERTY(bool hasRouteDot READ hasRouteDot NOTIFY changed)
     Q_PROPERTY(QPointF routeDot READ routeDot NOTIFY changed)
@@ -121,6 +122,7 @@ public:
     // band has no value there.
     const QList<qreal> &dots() const { return m_dots; }
     const QList<QObject *> &dotItems() const { return m_dotItems; }
+    QVariantList dotItemValues() const;
     const QString &reading() const { return m_reading; }
     bool hasRouteDot() const;
     QPointF routeDot() const;

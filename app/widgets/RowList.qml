@@ -68,8 +68,24 @@ ListView {
         return to === index ? index + step : to
     }
 
-    onCurrentIndexChanged: if (currentItem && currentItem.activeFocus) usedIndex = currentIndex
-    onModelChanged: if (usedIndex > 0 && count > 0) currentIndex = Math.min(usedIndex, count - 1)
+    // A row the rider focused (a click): the view's own hand-over of the focus
+    // to a first row, when a model is replaced, comes without a reason. (The
+    // row is handed to a function, where it is untyped: qmllint takes the
+    // current row for a plain Item, which has no focusReason.)
+    onCurrentIndexChanged: noteUsedRow(currentItem)
+    function noteUsedRow(row) {
+        if (row && row.activeFocus && row.focusReason !== Qt.OtherFocusReason)
+            usedIndex = currentIndex
+    }
+    // Once the view has gone back to the first row of the new model.
+    onModelChanged: () => Qt.callLater(keepUsedRow)
+    function keepUsedRow() {
+        if (usedIndex === 0 || count === 0 || currentIndex === Math.min(usedIndex, count - 1))
+            return
+        currentIndex = Math.min(usedIndex, count - 1)
+        if (activeFocus)
+            focusCurrent()
+    }
 
     // Tab into the list reaches the current row, with its ring; a row clicked
     // keeps the pointer's focus, without one. Once the focus has left, the

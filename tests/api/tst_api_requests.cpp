@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QTcpServer>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -81,7 +82,10 @@ quint16 closedPort()
 // `sent()` is what the kernel took from it.
 class FloodingSender {
 public:
-    FloodingSender(QByteArray head, QByteArray piece)
+    enum class Transport { Http, Tls };
+
+    FloodingSender(QByteArray head, QByteArray piece, Transport transport = Transport::Http)
+        : m_transport(transport)
     {
         std::promise<quint16> listening;
         m_port = listening.get_future();
@@ -94,7 +98,11 @@ public:
     FloodingSender &operator=(const FloodingSender &) = delete;
     ~FloodingSender() { finish(); }
 
-    QUrl url() { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port.get())); }
+    QUrl url()
+    {
+        const QString scheme = m_transport == Transport::Tls ? QStringLiteral("https") : QStringLiteral("http");
+        return QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(m_port.get()));
+    }
 
     qint64 sentSoFar() const { return m_sent; }
     // Whether the sender has stopped: the client closed the connection, or it
@@ -119,6 +127,15 @@ private:
         if (!server.waitForNewConnection(patience))
             return;
         std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+        if (m_transport == Transport::Tls) {
+            auto tls = std::make_unique<QSslSocket>();
+            tls->setSslConfiguration(ScriptedServer::serverTlsConfiguration());
+            tls->setSocketDescriptor(socket.release()->socketDescriptor());
+            tls->startServerEncryption();
+            if (!tls->waitForEncrypted(patience))
+                return;
+            socket = std::move(tls);
+        }
         QByteArray request;
         while (!request.contains("\r\n\r\n") && socket->waitForReadyRead(patience))
             request += socket->readAll();
@@ -132,6 +149,7 @@ private:
         }
     }
 
+    Transport m_transport;
     std::future<quint16> m_port;
     std::atomic<qint64> m_sent = 0;
     std::atomic<bool> m_stopped = false;
@@ -721,31 +739,43 @@ private slots:
         QVERIFY(clock.elapsed() >= 300);
     }
 
-    void headerFloodEndsAtTheTimeOut_data()
+    // QNAM keeps a status line and headers whole, without a bound. Over plain
+    // HTTP its thread reads them a byte at a time and does not look at its
+    // events while they keep coming, so an abort alone left the connection
+    // open and the flood going for as long as the process lived; the header
+    // wait (short here) must end the connection. Over TLS it reads them fast
+    // enough to grow the process by gigabytes within the wait; the bound on
+    // what a connection may bring meanwhile must end it, long before the wait
+    // (here longer than any test run) runs out.
+    void headerFloods_data()
     {
         QTest::addColumn<QByteArray>("head");
         QTest::addColumn<QByteArray>("piece");
-        QTest::newRow("header lines without end")
-            << QByteArray("HTTP/1.1 200 OK\r\n") << QByteArray("X-Filler: " + QByteArray(100, 'a') + "\r\n").repeated(100);
-        QTest::newRow("one endless header") << QByteArray("HTTP/1.1 200 OK\r\nX-Big: ") << QByteArray(64 * 1024, 'a');
-        QTest::newRow("an endless status line") << QByteArray("HTTP/1.1 200 ") << QByteArray(64 * 1024, 'O');
-        QTest::newRow("100 Continue without end")
-            << QByteArray() << QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(1000);
+        QTest::addColumn<bool>("tls");
+        const QByteArray lines = QByteArray("X-Filler: " + QByteArray(100, 'a') + "\r\n").repeated(100);
+        for (const bool tls : {false, true}) {
+            const char *transport = tls ? "TLS" : "HTTP";
+            QTest::addRow("%s, header lines without end", transport) << QByteArray("HTTP/1.1 200 OK\r\n") << lines << tls;
+            QTest::addRow("%s, one endless header", transport)
+                << QByteArray("HTTP/1.1 200 OK\r\nX-Big: ") << QByteArray(64 * 1024, 'a') << tls;
+        }
+        QTest::newRow("HTTP, an endless status line") << QByteArray("HTTP/1.1 200 ") << QByteArray(64 * 1024, 'O') << false;
+        QTest::newRow("HTTP, 100 Continue without end")
+            << QByteArray() << QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(1000) << false;
     }
 
-    // QNAM's thread reads a status line and headers a byte at a time and does
-    // not look at its events while they keep coming, so an abort alone leaves
-    // the connection open and the flood going for as long as the process lives.
-    void headerFloodEndsAtTheTimeOut()
+    void headerFloods()
     {
         QFETCH(QByteArray, head);
         QFETCH(QByteArray, piece);
-        FloodingSender sender(head, piece);
+        QFETCH(bool, tls);
+        FloodingSender sender(head, piece, tls ? FloodingSender::Transport::Tls : FloodingSender::Transport::Http);
         MemorySecureStorage storage;
-        auto api = clientOf(sender.url(), storage, {500ms, 10s});
+        auto api = clientOf(sender.url(), storage, {tls ? 900s : 500ms, 10s});
         const auto failure = settle(api->get(QStringLiteral("/api/app/events"))).errorAs<ApiException>();
         QVERIFY(failure);
-        QCOMPARE(failure->message(), timedOut);
+        QCOMPARE(failure->message(), tls ? unexpectedReply : timedOut);
+        QCOMPARE(failure->statusCode(), std::nullopt);
         // The client still exists: only the connection's end can stop the sender.
         QTRY_VERIFY_WITH_TIMEOUT(sender.stopped(), 10000);
         api.reset();

@@ -393,6 +393,11 @@ Reply ScriptedServer::takeReply()
     return m_replies.takeFirst();
 }
 
+QSslConfiguration ScriptedServer::serverTlsConfiguration(Certificate certificate)
+{
+    return serverTls(certificate, false);
+}
+
 void ScriptedServer::trustTestCertificate()
 {
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();

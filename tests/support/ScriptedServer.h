@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QObject>
+#include <QSslConfiguration>
 #include <QUrl>
 
 #include <optional>
@@ -101,6 +102,8 @@ public:
     // Makes the throw-away certificate of Certificate::Trusted trusted by every
     // TLS client of this process (call before the first connection).
     static void trustTestCertificate();
+    // What a TLS server of this kind presents (HTTP/1.1 only), for test servers of their own.
+    static QSslConfiguration serverTlsConfiguration(Certificate certificate = Certificate::Trusted);
 
 private:
     class Connection;

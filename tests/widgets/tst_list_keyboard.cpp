@@ -93,6 +93,7 @@ private slots:
     void walksRowsAsOneTabStop();
     void currentRowStaysWhenThePageIsAppended();
     void retryOfAFailedPageFollowsTheRows();
+    void grownArrayKeepsTheCurrentRow();
     void currentRowInEveryLook_data() { AppWindowHarness::addLookRows(); }
     void currentRowInEveryLook();
 };
@@ -257,6 +258,48 @@ void ListKeyboardTest::retryOfAFailedPageFollowsTheRows()
     calendar.key(Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(calendar.focusedName(), u"row_1"_s);
     QVERIFY(calendar.focusedRowInSight());
+}
+
+// A list given as an array (the registrations) is replaced whole by a longer
+// one when its next page comes: the current row stays current, with the focus.
+void ListKeyboardTest::grownArrayKeepsTheCurrentRow()
+{
+    AppWindowHarness app;
+    QQuickItem *rows = app.overlay(R"(
+import QtQuick
+import Kestrowan
+RowList {
+    x: 260; y: 40; width: 400
+    model: ["Первая", "Вторая", "Третья"]
+    delegate: ItemRow {
+        required property var modelData
+        required index
+        objectName: "arrayRow_" + index
+        title: modelData
+        divided: true
+    }
+}
+)");
+    QVERIFY(rows);
+    AppWindowHarness::settle(100);
+    app.activate();
+    rows->forceActiveFocus(Qt::TabFocusReason);
+    AppWindowHarness::settle(30);
+    for (int i = 0; i < 2; ++i) {
+        QTest::keyClick(app.window(), Qt::Key_Down);
+        AppWindowHarness::settle(30);
+    }
+    QCOMPARE(app.window()->activeFocusItem()->objectName(), u"arrayRow_2"_s);
+
+    rows->setProperty("model", QStringList{u"Первая"_s, u"Вторая"_s, u"Третья"_s, u"Четвёртая"_s, u"Пятая"_s});
+    AppWindowHarness::settle(100);
+    QCOMPARE(rows->property("currentIndex").toInt(), 2);
+    QQuickItem *focused = app.window()->activeFocusItem();
+    QCOMPARE(focused->objectName(), u"arrayRow_2"_s);
+    QVERIFY(focused->property("visualFocus").toBool());
+    QTest::keyClick(app.window(), Qt::Key_End);
+    AppWindowHarness::settle(30);
+    QCOMPARE(app.window()->activeFocusItem()->objectName(), u"arrayRow_4"_s);
 }
 
 // Wide and narrow, light and dark, at 200 %: Page Down and Up keep the current
