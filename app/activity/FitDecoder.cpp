@@ -565,7 +565,7 @@ private:
 
     void decodeRecord(const Definition &d, const unsigned char *message, std::optional<std::uint32_t> timestamp)
     {
-        FitRecord record;
+        FitRecord &record = _record;
         record.timestamp = timestamp;
         record.positionLat = readSlot(d.slots[RecordLat], message, d.bigEndian);
         record.positionLong = readSlot(d.slots[RecordLong], message, d.bigEndian);
@@ -581,6 +581,8 @@ private:
             if (!record.altitude)
                 record.altitude = recordValue(d, message, RecordAltitude);
             record.temperature = recordValue(d, message, RecordTemperature);
+        } else {
+            record.heartRate = record.cadence = record.speed = record.altitude = record.temperature = std::nullopt;
         }
         _sink.record(record);
     }
@@ -654,6 +656,10 @@ private:
     std::size_t _size;
     FitRecordSink &_sink;
     std::array<Definition, 16> _definitions{};
+    // Every record message is read into this one, each field set anew: a
+    // record made for each message was cleared whole first (160 bytes, with
+    // a `rep stos` slower than the reading of all its fields).
+    FitRecord _record;
     std::array<std::unique_ptr<DeveloperFieldPage>, 256> _developerFields; // by developer data index
     std::uint32_t _generation = 0; // of the chained file being read
     std::optional<std::uint32_t> _lastTimestamp; // the reference of compressed timestamps
