@@ -525,7 +525,8 @@ private:
         return pos;
     }
 
-    std::size_t decodeData(unsigned local, std::size_t pos, std::size_t end, std::optional<std::uint32_t> headerTimestamp)
+    std::size_t decodeData(unsigned local, std::size_t pos, std::size_t end,
+                           const std::optional<std::uint32_t> &headerTimestamp)
     {
         const Definition &d = _definitions[local];
         if (!d.defined)
@@ -563,7 +564,10 @@ private:
         return value;
     }
 
-    void decodeRecord(const Definition &d, const unsigned char *message, std::optional<std::uint32_t> timestamp)
+    // The time by reference: an optional passed by value was stored in two
+    // parts and loaded whole, which the processor cannot forward and so
+    // stalls on, once per record.
+    void decodeRecord(const Definition &d, const unsigned char *message, const std::optional<std::uint32_t> &timestamp)
     {
         FitRecord &record = _record;
         record.timestamp = timestamp;
