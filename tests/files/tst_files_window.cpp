@@ -606,7 +606,7 @@ void FilesWindowTest::lapsByKeyboardMarkAndCopy()
     QCOMPARE(state->markedIndex(), 0);
     QCOMPARE(state->stretchFirst(), int(expected.figures->laps[0].records.first));
     QCOMPARE(state->stretchEnd(), int(expected.figures->laps[0].records.end));
-    QVERIFY(app.findVisible(u"markedBar"_s, lap));
+    QVERIFY(app.find(u"markedBar"_s, lap)->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(stretch->ready(), readLimit);
     const qint64 first = inkedPixels(stretch->picture());
     QVERIFY(first > 100);
@@ -615,7 +615,7 @@ void FilesWindowTest::lapsByKeyboardMarkAndCopy()
     next->forceActiveFocus(Qt::TabFocusReason);
     app.key(Qt::Key_Enter);
     QCOMPARE(state->markedIndex(), 1);
-    QVERIFY(!app.findVisible(u"markedBar"_s, lap));
+    QVERIFY(!app.find(u"markedBar"_s, lap)->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(stretch->ready(), readLimit);
     QVERIFY(inkedPixels(stretch->picture()) > 100);
     // Again: nothing marked.
