@@ -599,13 +599,17 @@ private:
         return value;
     }
 
-    // The time by reference: an optional passed by value was stored in two
-    // parts and loaded whole, which the processor cannot forward and so
-    // stalls on, once per record.
+    // The time by reference and copied in its parts: an optional passed by
+    // value or copied whole is written in two parts and read back as one
+    // word, which the processor cannot forward and so stalls on, once per
+    // record.
     void decodeRecord(const Definition &d, const unsigned char *message, const std::optional<std::uint32_t> &timestamp)
     {
         FitRecord &record = _record;
-        record.timestamp = timestamp;
+        if (timestamp)
+            record.timestamp = *timestamp;
+        else
+            record.timestamp.reset();
         record.positionLat = readSlot(d.slots[RecordLat], message, d.bigEndian);
         record.positionLong = readSlot(d.slots[RecordLong], message, d.bigEndian);
         record.power = recordValue(d, message, RecordPower);
