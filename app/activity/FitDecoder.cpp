@@ -656,8 +656,9 @@ private:
             return;
         // Event types: start 0; stop 1, stop_all 4, stop_disable 8,
         // stop_disable_all 9. The others (markers, the deprecated ones) leave
-        // the timer as it is.
-        const int kind = static_cast<int>(*type);
+        // the timer as it is. Compared as read: a file may declare the field
+        // as a float, and a value past int's range (or NaN) has no int.
+        const double kind = *type;
         if (kind == 0)
             _sink.timer(*timestamp, true);
         else if (kind == 1 || kind == 4 || kind == 8 || kind == 9)

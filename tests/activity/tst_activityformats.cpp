@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -102,6 +103,42 @@ class ActivityFormatsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // A timer event's type declared as a float32 is read as its value: a
+    // value no event type has (past int's range, NaN, negative) is no event.
+    void fitTimerEventTypeAsFloat_data()
+    {
+        QTest::addColumn<float>("type");
+        QTest::addColumn<bool>("recorded");
+        QTest::addColumn<bool>("running");
+        QTest::newRow("start") << 0.0f << true << true;
+        QTest::newRow("stop_all") << 4.0f << true << false;
+        QTest::newRow("past int's range") << 2.75e12f << false << false;
+        QTest::newRow("NaN") << std::numeric_limits<float>::quiet_NaN() << false << false;
+        QTest::newRow("negative") << -1.0f << false << false;
+    }
+
+    void fitTimerEventTypeAsFloat()
+    {
+        QFETCH(float, type);
+        QFETCH(bool, recorded);
+        QFETCH(bool, running);
+        using namespace kestrowan::fit;
+        FitWriter w;
+        fx::writeFileId(w);
+        defineRecord(w);
+        w.define(2, 21, {{253, 4, Uint32}, {0, 1, Enum}, {1, 4, Float32}});
+        for (unsigned i = 0; i < 3; ++i) {
+            writeRecord(w, {fx::start + i, 55.75 + i * 0.0001, 37.62, i * 10.0, 200});
+            if (i == 1)
+                w.data(2, {fx::start + i, 0u, bitsOf(type)});
+        }
+        const Outcome o = parse("events.fit", w.file());
+        VERIFY_SUMMARY(o);
+        const std::vector<TimerEvent> expected =
+            recorded ? std::vector<TimerEvent>{{1, running}} : std::vector<TimerEvent>{};
+        QVERIFY(o.summary->ride->timerEvents == expected);
+    }
+
     void fitChannelsSessionLapsAndTimer()
     {
         const Outcome o = parse("ride.fit", fullFitRide());
