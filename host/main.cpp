@@ -5,6 +5,7 @@
 #include "DialogFilePicker.h"
 #include "FontConfigWarmUp.h"
 #include "KeychainSecureStorage.h"
+#include "LargeMemory.h"
 #include "PlatformServices.h"
 
 #include <QApplication>
@@ -15,6 +16,9 @@
 
 int main(int argc, char *argv[])
 {
+    // The files screen reads one large file after another: each one's lists
+    // go back to the system once the next replaces them (LargeMemory.h).
+    kestrowan::keepLargeBlocksOutOfHeap();
     // Read before anything else, so that --help and --version need no
     // display, and a wrong option opens no window.
     const kestrowan::CommandLine command = kestrowan::parseCommandLine(kestrowan::commandLineArguments(argc, argv));

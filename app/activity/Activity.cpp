@@ -51,7 +51,7 @@ std::optional<std::chrono::microseconds> elapsedFrom(std::span<const Instant> ti
     return range.elapsed();
 }
 
-bool validPosition(std::optional<double> latitude, std::optional<double> longitude)
+bool validPosition(const std::optional<double> &latitude, const std::optional<double> &longitude)
 {
     return latitude && longitude && std::isfinite(*latitude) && std::isfinite(*longitude)
         && std::fabs(*latitude) <= 90 && std::fabs(*longitude) <= 180;

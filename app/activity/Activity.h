@@ -93,8 +93,10 @@ private:
     Instant _latest{};
 };
 
-// Both present, both finite, |latitude| <= 90 and |longitude| <= 180.
-bool validPosition(std::optional<double> latitude, std::optional<double> longitude);
+// Both present, both finite, |latitude| <= 90 and |longitude| <= 180. By
+// reference: called for every record, optionals passed by value were written
+// in parts and read back whole, which stalls the processor.
+bool validPosition(const std::optional<double> &latitude, const std::optional<double> &longitude);
 
 // The largest power sample a reader takes, in watts. The strongest sprinters
 // reach about 2,500 W and FIT's own power field ends at 65,534 W; a text or a

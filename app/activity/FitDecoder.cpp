@@ -4,7 +4,10 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <atomic>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 namespace kestrowan {
 
@@ -352,6 +355,51 @@ struct DeveloperField {
 };
 using DeveloperFieldPage = std::array<DeveloperField, 256>;
 
+// The CRC of a chained file's bytes. For a large file it is computed on a
+// thread of its own while the decoder reads the messages: over 32 MB it takes
+// about as long as a sixth of the parse. Stopped early when the decoding
+// fails, since the result is then not asked for.
+class FileCrc {
+public:
+    FileCrc(const unsigned char *data, std::size_t size)
+    {
+        constexpr std::size_t worthAThread = 1024 * 1024;
+        if (size >= worthAThread) {
+            try {
+                _thread = std::thread([this, data, size] {
+                    constexpr std::size_t step = 64 * 1024;
+                    for (std::size_t at = 0; at < size && !_stop.load(std::memory_order_relaxed); at += step)
+                        _crc = crcUpdate(_crc, data + at, std::min(step, size - at));
+                });
+                return;
+            } catch (const std::system_error &) {
+                // No thread: computed here.
+            }
+        }
+        _crc = crcUpdate(0, data, size);
+    }
+    ~FileCrc()
+    {
+        _stop.store(true, std::memory_order_relaxed);
+        if (_thread.joinable())
+            _thread.join();
+    }
+    FileCrc(const FileCrc &) = delete;
+    FileCrc &operator=(const FileCrc &) = delete;
+
+    std::uint16_t value()
+    {
+        if (_thread.joinable())
+            _thread.join();
+        return _crc;
+    }
+
+private:
+    std::uint16_t _crc = 0;
+    std::atomic<bool> _stop{false};
+    std::thread _thread;
+};
+
 class Decoder {
 public:
     Decoder(std::span<const std::byte> bytes, FitRecordSink &sink)
@@ -402,31 +450,18 @@ private:
             definition.defined = false;
         ++_generation;
         _lastTimestamp.reset();
-        _crc = 0;
-        _crcPos = start;
+        FileCrc crc(_data + start, static_cast<std::size_t>(dataEnd) - start);
 
         decodeRecords(static_cast<std::size_t>(dataStart), static_cast<std::size_t>(dataEnd));
 
-        advanceCrc(static_cast<std::size_t>(dataEnd));
-        if (_crc != le16(static_cast<std::size_t>(dataEnd)))
+        if (crc.value() != le16(static_cast<std::size_t>(dataEnd)))
             fail("wrong FIT file CRC at byte " + std::to_string(dataEnd));
         return static_cast<std::size_t>(dataEnd) + 2;
     }
 
-    // The CRC follows the decoding in large steps, so that each byte is read
-    // from memory once while still in cache.
-    void advanceCrc(std::size_t to)
-    {
-        _crc = crcUpdate(_crc, _data + _crcPos, to - _crcPos);
-        _crcPos = to;
-    }
-
     void decodeRecords(std::size_t pos, std::size_t end)
     {
-        constexpr std::size_t crcStep = 64 * 1024;
         while (pos < end) {
-            if (pos - _crcPos >= crcStep)
-                advanceCrc(pos);
             const std::uint8_t header = _data[pos++];
             if (header & 0x80) {
                 // An offset means nothing without a full timestamp before it:
@@ -525,7 +560,8 @@ private:
         return pos;
     }
 
-    std::size_t decodeData(unsigned local, std::size_t pos, std::size_t end, std::optional<std::uint32_t> headerTimestamp)
+    std::size_t decodeData(unsigned local, std::size_t pos, std::size_t end,
+                           const std::optional<std::uint32_t> &headerTimestamp)
     {
         const Definition &d = _definitions[local];
         if (!d.defined)
@@ -563,10 +599,17 @@ private:
         return value;
     }
 
-    void decodeRecord(const Definition &d, const unsigned char *message, std::optional<std::uint32_t> timestamp)
+    // The time by reference and copied in its parts: an optional passed by
+    // value or copied whole is written in two parts and read back as one
+    // word, which the processor cannot forward and so stalls on, once per
+    // record.
+    void decodeRecord(const Definition &d, const unsigned char *message, const std::optional<std::uint32_t> &timestamp)
     {
-        FitRecord record;
-        record.timestamp = timestamp;
+        FitRecord &record = _record;
+        if (timestamp)
+            record.timestamp = *timestamp;
+        else
+            record.timestamp.reset();
         record.positionLat = readSlot(d.slots[RecordLat], message, d.bigEndian);
         record.positionLong = readSlot(d.slots[RecordLong], message, d.bigEndian);
         record.power = recordValue(d, message, RecordPower);
@@ -581,6 +624,8 @@ private:
             if (!record.altitude)
                 record.altitude = recordValue(d, message, RecordAltitude);
             record.temperature = recordValue(d, message, RecordTemperature);
+        } else {
+            record.heartRate = record.cadence = record.speed = record.altitude = record.temperature = std::nullopt;
         }
         _sink.record(record);
     }
@@ -655,11 +700,13 @@ private:
     std::size_t _size;
     FitRecordSink &_sink;
     std::array<Definition, 16> _definitions{};
+    // Every record message is read into this one, each field set anew: a
+    // record made for each message was cleared whole first (160 bytes, with
+    // a `rep stos` slower than the reading of all its fields).
+    FitRecord _record;
     std::array<std::unique_ptr<DeveloperFieldPage>, 256> _developerFields; // by developer data index
     std::uint32_t _generation = 0; // of the chained file being read
     std::optional<std::uint32_t> _lastTimestamp; // the reference of compressed timestamps
-    std::uint16_t _crc = 0;
-    std::size_t _crcPos = 0;
 };
 
 } // namespace

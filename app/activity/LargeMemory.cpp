@@ -3,7 +3,18 @@
 #include <algorithm>
 #include <system_error>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace kestrowan {
+
+void keepLargeBlocksOutOfHeap()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+#endif
+}
 
 PageWarmer::PageWarmer([[maybe_unused]] void *data, [[maybe_unused]] std::size_t bytes, [[maybe_unused]] From from)
 {

@@ -83,6 +83,17 @@ LargeBuffer<T> allocateLarge(std::size_t count)
 // warming after the current step and waits for it. The range may be freed
 // while it is warmed (a list that outgrows it): making pages present changes
 // no contents, and the kernel skips whatever is no longer mapped.
+// For a process that reads large files more than once: glibc serves blocks
+// from 128 KiB up with mmap and returns them to the system when freed, but
+// the first time such a block is freed it raises that threshold to the
+// block's size, up to 32 MiB, and from then on serves the lists of every
+// later file from its heap, which keeps the freed pages. Reading a 32 MB
+// FIT file fifteen times then peaks about 18 MiB higher than reading it once.
+// A fixed threshold of 1 MiB keeps buffers of a megabyte and more out of the
+// heap and their memory returned once freed. Call it first thing in main;
+// where the C library is another, nothing happens.
+void keepLargeBlocksOutOfHeap();
+
 class PageWarmer {
 public:
     enum class From { Start, End };

@@ -9,6 +9,7 @@
 //
 // Run it once per file, so that each file's peak memory is its own.
 
+#include "LargeMemory.h"
 #include "ParseActivity.h"
 #include "RideFigures.h"
 
@@ -59,6 +60,9 @@ int main(int argc, char **argv)
         std::cerr << "usage: kestrowan-activity-bench RUNS FILE\n";
         return 2;
     }
+    // As the app does: without it, the parses after the first one reuse the
+    // heap glibc keeps, and the peak is not the app's (LargeMemory.h).
+    kestrowan::keepLargeBlocksOutOfHeap();
     const int runs = std::max(1, std::atoi(argv[1]));
     const std::filesystem::path path(argv[2]);
     std::ifstream in(path, std::ios::binary);

@@ -53,6 +53,7 @@ private slots:
         QTest::newRow("14-byte header") << fx::ride() << 10 << ridePowers << qint64(9) << 0.09;
         QTest::newRow("12-byte header") << fx::rideHeader12() << 10 << ridePowers << qint64(9) << 0.09;
         QTest::newRow("header CRC left 0") << fx::rideHeaderCrcZero() << 10 << ridePowers << qint64(9) << 0.09;
+        QTest::newRow("2 MiB") << fx::largeRide() << 10 << ridePowers << qint64(9) << 0.09;
         QTest::newRow("big-endian definitions") << fx::rideBigEndian() << 10 << ridePowers << qint64(9) << 0.09;
         QTest::newRow("compressed timestamps roll over")
             << fx::compressedTimestamps() << 3 << QList<double>{100, 110, 120} << qint64(6) << -2.0;
@@ -242,6 +243,8 @@ private slots:
         QTest::newRow("truncated") << fx::truncated();
         QTest::newRow("wrong file CRC") << fx::wrongFileCrc();
         QTest::newRow("wrong header CRC") << fx::wrongHeaderCrc();
+        QTest::newRow("wrong file CRC, 2 MiB") << fx::largeRideChanged(1);
+        QTest::newRow("last byte of data changed, 2 MiB") << fx::largeRideChanged(3);
         QTest::newRow("undefined local message type") << fx::undefinedLocalType();
         QTest::newRow("message past the end of the data") << fx::messagePastData();
         QTest::newRow("unknown byte order") << fx::unknownByteOrder();

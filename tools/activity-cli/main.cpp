@@ -12,6 +12,7 @@
 // otherwise, 2 on wrong usage.
 
 #include "FormatError.h"
+#include "LargeMemory.h"
 #include "ParseActivity.h"
 #include "RideFigures.h"
 
@@ -228,6 +229,8 @@ int usageError(const std::string &what)
 
 int main(int argc, char **argv)
 {
+    // It reads file after file, as the app does (LargeMemory.h).
+    kestrowan::keepLargeBlocksOutOfHeap();
     std::vector<std::string> args;
     std::optional<int> benchRuns;
     bool options = true;

@@ -289,6 +289,25 @@ inline Bytes wrongFileCrc()
     return b;
 }
 
+// The ten records of ride() padded to 2 MiB of data, a file large enough
+// for its CRC to be computed alongside the decoding.
+inline Bytes largeRide()
+{
+    FitWriter w = rideWriter();
+    w.padTo(2 * 1024 * 1024);
+    return w.file();
+}
+
+// A large ride whose byte `fromEnd` bytes before the end is changed: 1 and 2
+// are the file CRC, 3 is the last byte of data (in a message the reader
+// skips).
+inline Bytes largeRideChanged(std::size_t fromEnd)
+{
+    Bytes b = largeRide();
+    b[b.size() - fromEnd] ^= 0x01;
+    return b;
+}
+
 inline Bytes wrongHeaderCrc()
 {
     Bytes b = ride();
