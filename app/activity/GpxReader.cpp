@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <new>
 #include <numeric>
@@ -32,14 +31,6 @@ constexpr std::size_t maxValueText = 64 * 1024;
 // read only up to this length. Nested values share their text, so without a
 // bound each of N nested values would read up to the whole of it again.
 constexpr std::size_t maxValueLength = 256;
-// The part of a name after its namespace prefix; namespaces themselves are
-// never examined.
-std::string_view localName(const XML_Char *name)
-{
-    std::string_view full(name);
-    const std::size_t colon = full.find(':');
-    return colon == std::string_view::npos ? full : full.substr(colon + 1);
-}
 
 enum ElementFlag : std::uint8_t {
     Container = 1,
@@ -103,32 +94,10 @@ struct ReadValue {
     std::optional<double> number;
 };
 
-class GpxHandler {
+class GpxHandler : public XmlHandler<GpxHandler> {
 public:
-    explicit GpxHandler(XML_Parser parser) : _parser(parser) {}
+    explicit GpxHandler(XML_Parser parser) : XmlHandler(parser) {}
 
-    // Exceptions (memory running out) must not unwind through expat's C
-    // frames: they stop the parser and are thrown again once it has returned.
-    static void XMLCALL onStart(void *self, const XML_Char *name, const XML_Char **attributes)
-    {
-        static_cast<GpxHandler *>(self)->guarded([&](GpxHandler &h) { h.start(name, attributes); });
-    }
-    static void XMLCALL onEnd(void *self, const XML_Char *)
-    {
-        static_cast<GpxHandler *>(self)->guarded([](GpxHandler &h) { h.end(); });
-    }
-    static void XMLCALL onText(void *self, const XML_Char *text, int length)
-    {
-        static_cast<GpxHandler *>(self)->guarded(
-            [&](GpxHandler &h) { h.text(text, static_cast<std::size_t>(length)); });
-    }
-
-    void rethrowFailure() const
-    {
-        if (_failure)
-            std::rethrow_exception(_failure);
-    }
-    bool tooDeep() const { return _tooDeep; }
     bool rootIsGpx() const { return _rootIsGpx; }
 
     GpxTrack finish()
@@ -166,28 +135,12 @@ public:
     }
 
 private:
-    template <typename F>
-    void guarded(F &&f)
-    {
-        if (_failure)
-            return;
-        try {
-            f(*this);
-        } catch (...) {
-            _failure = std::current_exception();
-            XML_StopParser(_parser, XML_FALSE);
-        }
-    }
+    friend XmlHandler<GpxHandler>;
 
     void start(const XML_Char *name, const XML_Char **attributes)
     {
-        if (++_depth > maxXmlDepth) {
-            _tooDeep = true;
-            XML_StopParser(_parser, XML_FALSE);
-            return;
-        }
-        const std::string_view local = localName(name);
-        if (_depth == 1)
+        const std::string_view local = xmlLocalName(name);
+        if (depth() == 1)
             _rootIsGpx = local == "gpx";
 
         const bool parentIsContainer = !_open.empty() && (_open.back() & Container);
@@ -206,7 +159,7 @@ private:
                 _textOverflow = false;
                 _lastSolidEnd = 0;
                 _lastRead = {};
-                XML_SetCharacterDataHandler(_parser, &GpxHandler::onText);
+                readText(true);
             }
             _collectors.push_back({*kind, _acceptedPoints.back(), _acceptedRecords.back(), _text.size(), noPosition});
         }
@@ -237,7 +190,6 @@ private:
 
     void end()
     {
-        --_depth;
         const std::uint8_t flags = _open.back();
         _open.pop_back();
         if (flags & Collector)
@@ -294,7 +246,7 @@ private:
             }
         }
         if (_collectors.empty())
-            XML_SetCharacterDataHandler(_parser, nullptr);
+            readText(false);
     }
 
     void text(const XML_Char *text, std::size_t length)
@@ -328,10 +280,6 @@ private:
         _text.append(text, length);
     }
 
-    XML_Parser _parser;
-    std::exception_ptr _failure;
-    int _depth = 0;
-    bool _tooDeep = false;
     bool _rootIsGpx = false;
     std::vector<std::uint8_t> _open;           // flags of every open element
     std::vector<std::int64_t> _containers;     // numbers of the open containers
@@ -359,8 +307,6 @@ GpxTrack readGpx(std::span<const std::byte> bytes)
     const XmlParser owner = openXmlDocument(bytes);
     XML_Parser parser = owner.get();
     GpxHandler handler(parser);
-    XML_SetUserData(parser, &handler);
-    XML_SetElementHandler(parser, &GpxHandler::onStart, &GpxHandler::onEnd);
     const bool ok = feedXml(parser, bytes);
     handler.rethrowFailure();
     if (!ok)

@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <string>
 #include <string_view>
 
@@ -21,13 +20,6 @@ namespace {
 
 // A value is read only up to this length (a number or a time is far shorter).
 constexpr std::size_t maxValueLength = 256;
-
-std::string_view localName(const XML_Char *name)
-{
-    std::string_view full(name);
-    const std::size_t colon = full.find(':');
-    return colon == std::string_view::npos ? full : full.substr(colon + 1);
-}
 
 // The elements whose children matter.
 enum class Element : std::uint8_t {
@@ -147,30 +139,10 @@ struct OpenLap {
     std::optional<Instant> start;
 };
 
-class TcxHandler {
+class TcxHandler : public XmlHandler<TcxHandler> {
 public:
-    explicit TcxHandler(XML_Parser parser) : _parser(parser) {}
+    explicit TcxHandler(XML_Parser parser) : XmlHandler(parser) {}
 
-    static void XMLCALL onStart(void *self, const XML_Char *name, const XML_Char **attributes)
-    {
-        static_cast<TcxHandler *>(self)->guarded([&](TcxHandler &h) { h.start(name, attributes); });
-    }
-    static void XMLCALL onEnd(void *self, const XML_Char *)
-    {
-        static_cast<TcxHandler *>(self)->guarded([](TcxHandler &h) { h.end(); });
-    }
-    static void XMLCALL onText(void *self, const XML_Char *text, int length)
-    {
-        static_cast<TcxHandler *>(self)->guarded(
-            [&](TcxHandler &h) { h.text(text, static_cast<std::size_t>(length)); });
-    }
-
-    void rethrowFailure() const
-    {
-        if (_failure)
-            std::rethrow_exception(_failure);
-    }
-    bool tooDeep() const { return _tooDeep; }
     bool rootIsTcx() const { return _rootIsTcx; }
     std::size_t trackpoints() const { return _records.size(); }
 
@@ -197,35 +169,19 @@ public:
     }
 
 private:
-    template <typename F>
-    void guarded(F &&f)
-    {
-        if (_failure)
-            return;
-        try {
-            f(*this);
-        } catch (...) {
-            _failure = std::current_exception();
-            XML_StopParser(_parser, XML_FALSE);
-        }
-    }
+    friend XmlHandler<TcxHandler>;
 
     void start(const XML_Char *name, const XML_Char **attributes)
     {
-        if (++_depth > maxXmlDepth) {
-            _tooDeep = true;
-            XML_StopParser(_parser, XML_FALSE);
-            return;
-        }
-        const std::string_view local = localName(name);
-        if (_depth == 1)
+        const std::string_view local = xmlLocalName(name);
+        if (depth() == 1)
             _rootIsTcx = local == "TrainingCenterDatabase";
         const Element parent = _open.empty() ? Element::Other : _open.back();
         if (const std::optional<Field> field = fieldOf(parent, local); field && !_field) {
             _field = field;
-            _fieldDepth = _depth;
+            _fieldDepth = depth();
             _text.clear();
-            XML_SetCharacterDataHandler(_parser, &TcxHandler::onText);
+            readText(true);
             _open.push_back(Element::Value);
             return;
         }
@@ -262,13 +218,12 @@ private:
 
     void end()
     {
-        --_depth;
         const Element element = _open.back();
         _open.pop_back();
-        if (element == Element::Value && _field && _fieldDepth == _depth + 1) {
+        if (element == Element::Value && _field && _fieldDepth == depth() + 1) {
             read(*_field);
             _field.reset();
-            XML_SetCharacterDataHandler(_parser, nullptr);
+            readText(false);
         } else if (element == Element::Trackpoint) {
             const OpenTrackpoint &point = _trackpoints.back();
             if (validPosition(point.latitude, point.longitude)) {
@@ -286,7 +241,7 @@ private:
     void text(const XML_Char *text, std::size_t length)
     {
         // Only the value's own text, not that of elements inside it.
-        if (_depth != _fieldDepth || _text.size() > maxValueLength)
+        if (depth() != _fieldDepth || _text.size() > maxValueLength)
             return;
         _text.append(text, std::min(length, maxValueLength + 1 - _text.size()));
     }
@@ -357,10 +312,6 @@ private:
         }
     }
 
-    XML_Parser _parser;
-    std::exception_ptr _failure;
-    int _depth = 0;
-    bool _tooDeep = false;
     bool _rootIsTcx = false;
     std::vector<Element> _open;
     std::optional<Field> _field; // the value being read
@@ -384,8 +335,6 @@ TcxActivity readTcx(std::span<const std::byte> bytes)
     const XmlParser owner = openXmlDocument(bytes);
     XML_Parser parser = owner.get();
     TcxHandler handler(parser);
-    XML_SetUserData(parser, &handler);
-    XML_SetElementHandler(parser, &TcxHandler::onStart, &TcxHandler::onEnd);
     const bool ok = feedXml(parser, bytes);
     handler.rethrowFailure();
     if (!ok)

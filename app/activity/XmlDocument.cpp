@@ -177,4 +177,11 @@ void throwXmlError(XML_Parser parser, bool tooDeep)
     throw FormatError("Ошибка XML " + where + ": " + xmlErrorText(XML_GetErrorCode(parser)) + ".");
 }
 
+std::string_view xmlLocalName(const XML_Char *name)
+{
+    std::string_view full(name);
+    const std::size_t colon = full.find(':');
+    return colon == std::string_view::npos ? full : full.substr(colon + 1);
+}
+
 } // namespace kestrowan
