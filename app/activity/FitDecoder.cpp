@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstring>
-#include <atomic>
 #include <memory>
 #include <system_error>
 #include <thread>
