@@ -201,15 +201,10 @@ QList<QPolygonF> bandLines(std::span<const float> axis, std::span<const float> v
 
 QImage ChannelPainter::render(QSizeF size, qreal devicePixelRatio, std::stop_token stop) const
 {
-    const QSize pixels(std::max(0, qRound(size.width() * devicePixelRatio)),
-                       std::max(0, qRound(size.height() * devicePixelRatio)));
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull() && !pixels.isEmpty())
-        throw std::bad_alloc();
+    QImage image = transparentPicture(size, devicePixelRatio);
     if (image.isNull())
         return image;
-    image.setDevicePixelRatio(devicePixelRatio);
-    image.fill(Qt::transparent);
+    const QSize pixels = image.size();
     if (!m_ride || !m_figures || !m_scales)
         return image;
     const RideRecords &records = m_ride->records;

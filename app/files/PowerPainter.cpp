@@ -55,15 +55,10 @@ QString powerTopLabel(double top)
 
 QImage PowerPainter::render(QSizeF size, qreal devicePixelRatio, std::stop_token stop) const
 {
-    const QSize pixels(std::max(0, qRound(size.width() * devicePixelRatio)),
-                       std::max(0, qRound(size.height() * devicePixelRatio)));
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull() && !pixels.isEmpty())
-        throw std::bad_alloc();
+    QImage image = transparentPicture(size, devicePixelRatio);
     if (image.isNull())
         return image;
-    image.setDevicePixelRatio(devicePixelRatio);
-    image.fill(Qt::transparent);
+    const QSize pixels = image.size();
     if (!m_powers || m_powers->empty())
         return image;
     const std::span<const double> powers(*m_powers);

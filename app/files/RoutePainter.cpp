@@ -344,8 +344,7 @@ QList<QPolygonF> routeSubpaths(std::span<const TrackPoint> points, QSizeF size)
 
 QImage RoutePainter::render(QSizeF size, qreal devicePixelRatio, std::stop_token stop) const
 {
-    const QSize pixels(std::max(0, qRound(size.width() * devicePixelRatio)),
-                       std::max(0, qRound(size.height() * devicePixelRatio)));
+    const QSize pixels = devicePixels(size, devicePixelRatio);
     StrokeCells cells(pixels);
     if (cells.isNull() && !pixels.isEmpty())
         throw std::bad_alloc();

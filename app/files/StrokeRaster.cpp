@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace kestrowan {
 
@@ -295,6 +296,25 @@ void StrokeCells::stroke(std::span<const QPointF> vertices, double width, double
         return;
     CoverageAccumulator coverage(m_cells.get(), m_pixels.width(), m_pixels.height());
     Outline(coverage, width / 2, miterLimit).stroke(vertices);
+}
+
+QSize devicePixels(QSizeF size, qreal devicePixelRatio)
+{
+    return QSize(std::max(0, qRound(size.width() * devicePixelRatio)),
+                 std::max(0, qRound(size.height() * devicePixelRatio)));
+}
+
+QImage transparentPicture(QSizeF size, qreal devicePixelRatio)
+{
+    const QSize pixels = devicePixels(size, devicePixelRatio);
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull() && !pixels.isEmpty())
+        throw std::bad_alloc();
+    if (image.isNull())
+        return image;
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    return image;
 }
 
 QImage StrokeCells::toImage(QColor colour, qreal devicePixelRatio, std::span<const StrokeCells *const> others,

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QSize>
+#include <QSizeF>
 
 #include <array>
 #include <cstdint>
@@ -20,6 +21,14 @@
 #include <vector>
 
 namespace kestrowan {
+
+// The size in device pixels of a picture of `size` logical pixels.
+QSize devicePixels(QSizeF size, qreal devicePixelRatio);
+
+// A transparent picture of `size` logical pixels at `devicePixelRatio`, to
+// paint on; null when it has no pixel. Throws std::bad_alloc when there is no
+// memory for it.
+QImage transparentPicture(QSizeF size, qreal devicePixelRatio);
 
 // The coverage of a picture of width × height device pixels, one 32-bit cell
 // per pixel, to which strokes are added; turned into a picture of one colour at
