@@ -158,21 +158,40 @@ T *findItem(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
+// The longest gap between two turns of the event loop, in nanoseconds of
+// `clock`, as a 1 ms timer started with `clock` sees it.
+class LoopTurns {
+public:
+    explicit LoopTurns(const QElapsedTimer &clock) : m_clock(clock)
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_gap = std::max(m_gap, now - m_lastTurn);
+            m_lastTurn = now;
+        });
+    }
+
+    void start() { m_timer.start(); }
+    // Between two ticks of the timer.
+    qint64 longestGap() const { return m_gap; }
+    // With the time since its last tick counted as a gap too.
+    qint64 longestGapUntilNow() const { return std::max(m_gap, m_clock.nsecsElapsed() - m_lastTurn); }
+
+private:
+    const QElapsedTimer &m_clock;
+    QTimer m_timer;
+    qint64 m_lastTurn = 0;
+    qint64 m_gap = 0;
+};
+
 // Opens the file in the window as a drop or the command line does, and waits
 // for the first frame after its sketch is ready.
 void windowRun(QQuickWindow &window, const QString &path, double &total, double &longestGap)
 {
     QElapsedTimer clock;
-    qint64 lastTurn = 0;
-    qint64 gap = 0;
-    QTimer turns;
-    turns.setTimerType(Qt::PreciseTimer);
-    turns.setInterval(1);
-    QObject::connect(&turns, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        gap = std::max(gap, now - lastTurn);
-        lastTurn = now;
-    });
+    LoopTurns turns(clock);
     QEventLoop loop;
     bool drawn = false;
     const auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
@@ -194,8 +213,7 @@ void windowRun(QQuickWindow &window, const QString &path, double &total, double 
     QMetaObject::invokeMethod(&window, "openActivityFile", Q_ARG(QVariant, path));
     loop.exec();
     QObject::disconnect(connection);
-    const qint64 now = clock.nsecsElapsed();
-    longestGap = static_cast<double>(std::max(gap, now - lastTurn)) / 1e6;
+    longestGap = static_cast<double>(turns.longestGapUntilNow()) / 1e6;
 }
 
 // Moves the marker of the chart named `chartName` with Right, as a held key
@@ -213,16 +231,7 @@ void markerRun(QQuickWindow &window, const char *chartName, const char *label)
     int redrawn = 0;
     const auto redraws = QObject::connect(chart, &WorkerPicture::readyChanged, [&] { ++redrawn; });
     QElapsedTimer clock;
-    qint64 lastTurn = 0;
-    qint64 gap = 0;
-    QTimer turns;
-    turns.setTimerType(Qt::PreciseTimer);
-    turns.setInterval(1);
-    QObject::connect(&turns, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        gap = std::max(gap, now - lastTurn);
-        lastTurn = now;
-    });
+    LoopTurns turns(clock);
     constexpr int presses = 300;
     int pressed = 0;
     std::vector<double> handling; // per press, ms
@@ -251,8 +260,8 @@ void markerRun(QQuickWindow &window, const char *chartName, const char *label)
     std::printf("{\"measure\":\"marker\",\"chart\":\"%s\",\"presses\":%d,\"ratio\":%.0f,"
                 "\"longest_gap_ms\":%.1f,\"median_press_ms\":%.2f,\"max_press_ms\":%.2f,"
                 "\"pictures_drawn_again\":%d}\n",
-                label, presses, window.effectiveDevicePixelRatio(), static_cast<double>(gap) / 1e6, median(handling),
-                *std::max_element(handling.begin(), handling.end()), redrawn);
+                label, presses, window.effectiveDevicePixelRatio(), static_cast<double>(turns.longestGap()) / 1e6,
+                median(handling), *std::max_element(handling.begin(), handling.end()), redrawn);
     std::fflush(stdout);
 }
 
