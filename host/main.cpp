@@ -1,10 +1,8 @@
 #include "ActivityFileRequests.h"
 #include "AppEntry.h"
 #include "CommandLine.h"
-#include "DesktopUrlOpener.h"
-#include "DialogFilePicker.h"
+#include "DesktopServices.h"
 #include "FontConfigWarmUp.h"
-#include "KeychainSecureStorage.h"
 #include "LargeMemory.h"
 #include "PlatformServices.h"
 
@@ -66,10 +64,7 @@ int main(int argc, char *argv[])
 
     kestrowan::placeMainWindow(*window);
 
-    // Registered in this order: the open-file dialog, the secure store, the URL opener.
-    kestrowan::platform::registerFilePicker(std::make_unique<kestrowan::DialogFilePicker>(window));
-    kestrowan::platform::registerSecureStorage(std::make_unique<kestrowan::KeychainSecureStorage>());
-    kestrowan::platform::registerUrlOpener(std::make_unique<kestrowan::DesktopUrlOpener>());
+    kestrowan::registerDesktopServices(window);
 
     window->show();
     fileRequests.deliverTo(window);

@@ -1,12 +1,9 @@
 // The program's start as host/main.cpp does it, reporting the first frame that
 // shows the shell with the first section's list (its progress indicator or rows).
 #include "AppEntry.h"
-#include "DesktopUrlOpener.h"
-#include "DialogFilePicker.h"
+#include "DesktopServices.h"
 #include "FirstFrame.h"
 #include "FontConfigWarmUp.h"
-#include "KeychainSecureStorage.h"
-#include "PlatformServices.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
@@ -45,9 +42,7 @@ int main(int argc, char *argv[])
     if (!window)
         return 1;
     kestrowan::placeMainWindow(*window);
-    kestrowan::platform::registerFilePicker(std::make_unique<kestrowan::DialogFilePicker>(window));
-    kestrowan::platform::registerSecureStorage(std::make_unique<kestrowan::KeychainSecureStorage>());
-    kestrowan::platform::registerUrlOpener(std::make_unique<kestrowan::DesktopUrlOpener>());
+    kestrowan::registerDesktopServices(window);
 
     kestrowan::bench::reportFirstFrame(*window, [window] {
         QQuickItem *root = window->contentItem();

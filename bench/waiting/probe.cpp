@@ -5,11 +5,8 @@
 // It prints "waiting" once the wait has begun, so that the driver measures only
 // the wait.
 #include "AppEntry.h"
-#include "DesktopUrlOpener.h"
-#include "DialogFilePicker.h"
+#include "DesktopServices.h"
 #include "KestrowanAppState.h"
-#include "KeychainSecureStorage.h"
-#include "PlatformServices.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -78,9 +75,7 @@ int main(int argc, char *argv[])
     if (!window)
         return 1;
     kestrowan::placeMainWindow(*window);
-    kestrowan::platform::registerFilePicker(std::make_unique<kestrowan::DialogFilePicker>(window));
-    kestrowan::platform::registerSecureStorage(std::make_unique<kestrowan::KeychainSecureStorage>());
-    kestrowan::platform::registerUrlOpener(std::make_unique<kestrowan::DesktopUrlOpener>());
+    kestrowan::registerDesktopServices(window);
     window->show();
 
     QTimer poll;
