@@ -198,9 +198,7 @@ void RouteSketch::setTrack(const QVariant &track)
 
 WorkerPicture::Drawing RouteSketch::drawing() const
 {
-    return [painter = m_painter](QSizeF size, qreal ratio, std::stop_token stop) {
-        return painter.render(size, ratio, stop);
-    };
+    return drawingWith(m_painter);
 }
 
 PowerChart::PowerChart(QQuickItem *parent)
@@ -234,9 +232,7 @@ void PowerChart::use(PowerPainter painter)
 
 WorkerPicture::Drawing PowerChart::drawing() const
 {
-    return [painter = m_painter](QSizeF size, qreal ratio, std::stop_token stop) {
-        return painter.render(size, ratio, stop);
-    };
+    return drawingWith(m_painter);
 }
 
 RouteStretch::RouteStretch(QQuickItem *parent)
@@ -296,9 +292,7 @@ void RouteStretch::restroke()
 
 WorkerPicture::Drawing RouteStretch::drawing() const
 {
-    return [painter = m_painter](QSizeF size, qreal ratio, std::stop_token stop) {
-        return painter.render(size, ratio, stop);
-    };
+    return drawingWith(m_painter);
 }
 
 ChannelChart::ChannelChart(QQuickItem *parent)
@@ -343,9 +337,7 @@ void ChannelChart::use(ChannelPainter painter)
 
 WorkerPicture::Drawing ChannelChart::drawing() const
 {
-    return [painter = m_painter](QSizeF size, qreal ratio, std::stop_token stop) {
-        return painter.render(size, ratio, stop);
-    };
+    return drawingWith(m_painter);
 }
 
 } // namespace kestrowan

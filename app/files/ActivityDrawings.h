@@ -54,6 +54,12 @@ protected:
     // It stops early, with any result, once its stop token is requested.
     using Drawing = std::function<QImage(QSizeF size, qreal ratio, std::stop_token stop)>;
     virtual Drawing drawing() const = 0;
+    // A drawing by a copy of `painter`, which has render(size, ratio, stop).
+    template <typename Painter>
+    static Drawing drawingWith(const Painter &painter)
+    {
+        return [painter](QSizeF size, qreal ratio, std::stop_token stop) { return painter.render(size, ratio, stop); };
+    }
     // Asks for the picture to be drawn again; with `newInputs` the picture on
     // display, which shows the old inputs, is taken away meanwhile.
     void drawAgain(bool newInputs);

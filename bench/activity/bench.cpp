@@ -11,6 +11,7 @@
 
 #include "LargeMemory.h"
 #include "ParseActivity.h"
+#include "PeakMemory.h"
 #include "RideFigures.h"
 
 #include <algorithm>
@@ -25,16 +26,7 @@
 
 namespace {
 
-// VmHWM: the peak resident set size, in KiB.
-long peakResidentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
+using kestrowan::bench::peakResidentKiB;
 
 // Processor time of this process: on a shared machine it shows what the
 // parse costs when other work takes turns on the cores.

@@ -36,6 +36,7 @@
 #include "AppEntry.h"
 #include "FilesPageState.h"
 #include "ParseActivity.h"
+#include "PeakMemory.h"
 #include "PowerPainter.h"
 #include "RoutePainter.h"
 #include "RouteReference.h"
@@ -54,8 +55,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <string>
 #include <vector>
 
 using namespace kestrowan;
@@ -265,17 +264,6 @@ void markerRun(QQuickWindow &window, const char *chartName, const char *label)
     std::fflush(stdout);
 }
 
-// The process's peak resident set size (VmHWM), in MiB.
-double peakMemoryMiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
-
 QQuickWindow *openWindow(QQmlApplicationEngine &engine)
 {
     QQuickWindow *window = startApp(engine);
@@ -306,7 +294,7 @@ int worstCase(QGuiApplication &, int runs, const QString &path)
     std::printf("{\"measure\":\"worst case\",\"file\":\"%s\",\"runs\":%d,\"ratio\":%.0f,\"median_total_ms\":%.1f,"
                 "\"max_total_ms\":%.1f,\"median_longest_gap_ms\":%.1f,\"peak_rss_mib\":%.1f}\n",
                 qPrintable(QFileInfo(path).fileName()), runs, window->effectiveDevicePixelRatio(), median(totals),
-                *std::max_element(totals.begin(), totals.end()), median(gaps), peakMemoryMiB());
+                *std::max_element(totals.begin(), totals.end()), median(gaps), static_cast<double>(kestrowan::bench::peakResidentKiB()) / 1024.0);
     std::fflush(stdout);
     // Then the sketch alone, at both ratios (after the peak memory was taken).
     const QByteArray name = QFileInfo(path).fileName().toUtf8();

@@ -9,6 +9,7 @@
 // took <ms> ms, peak <KiB> KiB".
 #include "AppEntry.h"
 #include "KestrowanAppState.h"
+#include "PeakMemory.h"
 #include "PlatformServices.h"
 #include "SecureStorage.h"
 
@@ -20,9 +21,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <string>
 
 namespace {
 
@@ -33,17 +32,6 @@ public:
     QCoro::Task<> write(QString, QString) override { co_return; }
     QCoro::Task<> remove(QString) override { co_return; }
 };
-
-long peakResidentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    }
-    return -1;
-}
 
 } // namespace
 
@@ -97,6 +85,6 @@ int main(int argc, char *argv[])
     }
     kestrowan::platform::clearServices();
     std::printf("quit took %lld ms, peak %ld KiB\n", static_cast<long long>(clock.elapsed() - quitAt),
-                peakResidentKiB());
+                kestrowan::bench::peakResidentKiB());
     return 0;
 }

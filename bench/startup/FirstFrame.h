@@ -1,15 +1,14 @@
 #pragma once
 
 #include "Monotonic.h"
+#include "PeakMemory.h"
 
 #include <QQuickWindow>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <string>
 
 // Reports the first frame of a window that shows what `ready` asks for, then ends
 // the process: one line on standard output, "<frame> <peak resident memory so far,
@@ -22,17 +21,6 @@ namespace kestrowan::bench {
 // Taken where the probes' main() begins and where their QML is loaded.
 inline long long mainEntered = 0;
 inline long long qmlLoaded = 0;
-
-inline long peakResidentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    }
-    return -1;
-}
 
 // `ready` runs on the GUI thread before each frame is synchronised; the frame after
 // the first one it approves is the one reported. Frames may be swapped on the

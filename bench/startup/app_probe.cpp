@@ -4,28 +4,12 @@
 #include "DesktopServices.h"
 #include "FirstFrame.h"
 #include "FontConfigWarmUp.h"
+#include "ShownItem.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-
-namespace {
-
-QQuickItem *findShown(QQuickItem *item, const QString &name)
-{
-    if (!item || !item->isVisible())
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findShown(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -45,6 +29,7 @@ int main(int argc, char *argv[])
     kestrowan::registerDesktopServices(window);
 
     kestrowan::bench::reportFirstFrame(*window, [window] {
+        using kestrowan::bench::findShown;
         QQuickItem *root = window->contentItem();
         return findShown(root, QStringLiteral("desktopShell"))
             && (findShown(root, QStringLiteral("listProgress")) || findShown(root, QStringLiteral("rows")));

@@ -7,6 +7,7 @@
 #include "AppEntry.h"
 #include "DesktopServices.h"
 #include "KestrowanAppState.h"
+#include "ShownItem.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -24,18 +25,7 @@
 
 namespace {
 
-QQuickItem *findShown(QQuickItem *item, const QString &name)
-{
-    if (!item || !item->isVisible())
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findShown(child, name))
-            return found;
-    }
-    return nullptr;
-}
+using kestrowan::bench::findShown;
 
 void say(const char *text)
 {
