@@ -50,4 +50,17 @@ inline bool openInThisProcess(const QString &path)
     return false;
 }
 
+// How many threads this process runs now: the reading worker is a detached
+// thread of its own, so its end shows only here.
+inline int threadsInThisProcess()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+        if (line.startsWith("Threads:"))
+            return line.mid(8).trimmed().toInt();
+    return -1;
+}
+
 } // namespace kestrowan::testing

@@ -256,12 +256,17 @@ void FilesStateTest::aNewerFileSupersedesTheReading()
 void FilesStateTest::stateGoneBeforeTheWorkerEnds()
 {
     const QString path = testing::corpusPath(u"fit/gc-MultiSport-2019-11-24.fit"_s);
+    const int threadsBefore = testing::threadsInThisProcess();
+    QVERIFY(threadsBefore > 0);
     auto state = std::make_unique<FilesPageState>();
     state->openFile(path);
     state.reset();
     // The worker's result arrives for a screen that is gone and must change
     // nothing: the sanitizers stop the test on any touch of the freed state.
-    QTRY_VERIFY_WITH_TIMEOUT(!testing::openInThisProcess(path), readLimit);
+    // Its thread may not have opened the file yet, so the wait is for the
+    // thread to be gone, not only the file to be closed.
+    QTRY_VERIFY_WITH_TIMEOUT(testing::threadsInThisProcess() <= threadsBefore && !testing::openInThisProcess(path),
+                             readLimit);
     QCoreApplication::processEvents();
     QTest::qWait(50);
 }
