@@ -17,7 +17,7 @@ namespace {
 constexpr float none = std::numeric_limits<float>::quiet_NaN();
 
 // A ride of records at the given seconds; each column empty or one value per record.
-struct RideSpec {
+struct RideFixture {
     std::vector<double> seconds;
     std::vector<float> power, heartRate, cadence, speed, altitude, temperature, distance;
     std::vector<TimerEvent> timer;
@@ -65,7 +65,7 @@ const std::optional<double> absent;
 
 } // namespace
 
-Q_DECLARE_METATYPE(RideSpec)
+Q_DECLARE_METATYPE(RideFixture)
 Q_DECLARE_METATYPE(std::vector<float>)
 Q_DECLARE_METATYPE(std::optional<double>)
 
@@ -75,30 +75,30 @@ class ActivityFiguresTest : public QObject {
 private slots:
     void movingTime_data()
     {
-        QTest::addColumn<RideSpec>("spec");
+        QTest::addColumn<RideFixture>("fixture");
         QTest::addColumn<std::optional<double>>("moving");
         QTest::addColumn<int>("source"); // 0 records, 1 timer
 
         {
-            RideSpec s;
+            RideFixture s;
             s.seconds = {0, 1, 2, 3, 64, 65};
             s.distance = steadyDistance(s.seconds);
             QTest::newRow("a gap over 60 s is left out") << s << std::optional(4.0) << 0;
         }
         {
-            RideSpec s;
+            RideFixture s;
             s.seconds = {0, 1, 2, 3, 4};
             s.distance = {0, 5, 5.2f, 10, 15};
             QTest::newRow("a span slower than 0.5 m/s is left out") << s << std::optional(3.0) << 0;
         }
         {
-            RideSpec s;
+            RideFixture s;
             s.seconds = {0, 1, 2, 3};
             s.speed = {0, 4, 0.2f, 4};
             QTest::newRow("by the speed where there is no distance") << s << std::optional(2.0) << 0;
         }
         {
-            RideSpec s;
+            RideFixture s;
             s.seconds = {0, 2, 4, 64};
             QTest::newRow("time alone: every short span counts") << s << std::optional(64.0) << 0;
             s.seconds = {0, 2, 4, 5000};
@@ -106,7 +106,7 @@ private slots:
             QTest::newRow("no span over an hour, even with the timer running") << s << std::optional(4.0) << 1;
         }
         {
-            RideSpec s;
+            RideFixture s;
             s.seconds = everySecond(0, 10);
             s.seconds.push_back(1e8); // a stray timestamp
             for (int t = 11; t <= 20; ++t)
@@ -115,7 +115,7 @@ private slots:
             QTest::newRow("a stray timestamp is no ride") << s << std::optional(19.0) << 0;
         }
         {
-            RideSpec s;
+            RideFixture s;
             s.seconds = everySecond(0, 10);
             s.speed = constant(s.seconds.size(), 0); // standing still: the timer decides
             s.timer = {{0, true}, {2, false}, {5, true}, {8, false}, {8, false}};
@@ -131,20 +131,20 @@ private slots:
             QTest::newRow("where the timer events do not tell") << s << std::optional(7.0) << 1;
         }
         {
-            RideSpec s;
+            RideFixture s;
             s.seconds = {none, none};
             QTest::newRow("no time, no moving time") << s << absent << 0;
         }
     }
     void movingTime()
     {
-        QFETCH(RideSpec, spec);
+        QFETCH(RideFixture, fixture);
         QFETCH(std::optional<double>, moving);
         QFETCH(int, source);
-        const RideFigures f = rideFigures(spec.ride());
+        const RideFigures f = rideFigures(fixture.ride());
         QCOMPARE(f.movingSeconds, moving);
         QCOMPARE(int(f.movingSource), source == 1 ? int(MovingSource::Timer) : int(MovingSource::Records));
-        QCOMPARE(f.movingAxis.size(), spec.seconds.size());
+        QCOMPARE(f.movingAxis.size(), fixture.seconds.size());
         if (moving)
             QCOMPARE(double(f.movingAxis.back()), *moving);
     }
@@ -176,14 +176,14 @@ private slots:
 
     void power_data()
     {
-        QTest::addColumn<RideSpec>("spec");
+        QTest::addColumn<RideFixture>("fixture");
         QTest::addColumn<std::optional<double>>("maxPower");
         QTest::addColumn<std::optional<double>>("weighted");
         QTest::addColumn<std::optional<double>>("workKj");
         QTest::addColumn<std::optional<double>>("movingAverage");
 
         {
-            RideSpec s;
+            RideFixture s;
             s.seconds = everySecond(0, 60);
             s.power = constant(s.seconds.size(), 200);
             QTest::newRow("steady 200 W for a minute")
@@ -193,7 +193,7 @@ private slots:
             // 30 s at 0 W, then 30 s at 300 W: the 31 rolling means are
             // 10 j W for j = 0..30, whose fourth powers average to
             // 10^4 * 170,129 (the sum of j^4 is 5,273,999 = 31 * 170,129).
-            RideSpec s;
+            RideFixture s;
             s.seconds = everySecond(0, 60);
             s.power = constant(31, 0);
             s.power.resize(61, 300);
@@ -204,7 +204,7 @@ private slots:
         {
             // 100 W for 9 spans, a pause of 101 s, 300 W for 9 spans: work
             // 3.6 kJ, 200 W over the 18 s in motion.
-            RideSpec s;
+            RideFixture s;
             s.seconds = everySecond(0, 9);
             for (int t = 110; t <= 119; ++t)
                 s.seconds.push_back(t);
@@ -214,7 +214,7 @@ private slots:
                 << s << std::optional(300.0) << absent << std::optional(3.6) << std::optional(200.0);
         }
         {
-            RideSpec s;
+            RideFixture s;
             s.seconds = everySecond(0, 9);
             s.heartRate = constant(10, 120);
             QTest::newRow("no power") << s << absent << absent << absent << absent;
@@ -222,12 +222,12 @@ private slots:
     }
     void power()
     {
-        QFETCH(RideSpec, spec);
+        QFETCH(RideFixture, fixture);
         QFETCH(std::optional<double>, maxPower);
         QFETCH(std::optional<double>, weighted);
         QFETCH(std::optional<double>, workKj);
         QFETCH(std::optional<double>, movingAverage);
-        const RideFigures f = rideFigures(spec.ride());
+        const RideFigures f = rideFigures(fixture.ride());
         QCOMPARE(f.maxPower, maxPower);
         QCOMPARE(f.weightedPower.has_value(), weighted.has_value());
         if (weighted)
@@ -242,13 +242,13 @@ private slots:
 
     void bestEfforts_data()
     {
-        QTest::addColumn<RideSpec>("spec");
+        QTest::addColumn<RideFixture>("fixture");
         QTest::addColumn<QList<double>>("expected"); // seconds, watts, start: three numbers per effort
 
         {
             // 100 W throughout, but 500 W from the spans ending at 200 to
             // those ending at 204 (grid seconds 199 to 203).
-            RideSpec s;
+            RideFixture s;
             s.seconds = everySecond(0, 400);
             s.power = constant(s.seconds.size(), 100);
             for (int t = 200; t <= 204; ++t)
@@ -260,7 +260,7 @@ private slots:
         {
             // 30 s at 300 W, a pause of 100 s, 30 s at 300 W: the best minute
             // holds one of them and 30 s of pause.
-            RideSpec s;
+            RideFixture s;
             s.seconds = everySecond(0, 30);
             for (int t = 130; t <= 160; ++t)
                 s.seconds.push_back(t);
@@ -268,13 +268,13 @@ private slots:
             QTest::newRow("pauses count as no power") << s << QList<double>{5, 300, 0, 60, 150, 0};
         }
         {
-            RideSpec s;
+            RideFixture s;
             s.seconds = everySecond(0, 3);
             s.power = constant(4, 250);
             QTest::newRow("shorter than 5 s") << s << QList<double>{};
         }
         {
-            RideSpec s;
+            RideFixture s;
             s.seconds = everySecond(0, 100);
             s.power = constant(s.seconds.size(), 0);
             QTest::newRow("no power at all") << s << QList<double>{};
@@ -282,9 +282,9 @@ private slots:
     }
     void bestEfforts()
     {
-        QFETCH(RideSpec, spec);
+        QFETCH(RideFixture, fixture);
         QFETCH(QList<double>, expected);
-        const RideFigures f = rideFigures(spec.ride());
+        const RideFigures f = rideFigures(fixture.ride());
         QCOMPARE(qsizetype(f.bestEfforts.size() * 3), expected.size());
         for (std::size_t k = 0; k < f.bestEfforts.size(); ++k) {
             const BestEffort &e = f.bestEfforts[k];
@@ -292,15 +292,15 @@ private slots:
             QCOMPARE(e.watts, expected[qsizetype(3 * k + 1)]);
             QCOMPARE(e.startSeconds, expected[qsizetype(3 * k + 2)]);
             // Its records are those whose spans make it up.
-            QCOMPARE(spec.seconds[e.records.first], e.startSeconds + 1);
-            QVERIFY(spec.seconds[e.records.end - 1] <= e.startSeconds + e.seconds);
-            QVERIFY(e.records.end == spec.seconds.size() || spec.seconds[e.records.end] > e.startSeconds + e.seconds);
+            QCOMPARE(fixture.seconds[e.records.first], e.startSeconds + 1);
+            QVERIFY(fixture.seconds[e.records.end - 1] <= e.startSeconds + e.seconds);
+            QVERIFY(e.records.end == fixture.seconds.size() || fixture.seconds[e.records.end] > e.startSeconds + e.seconds);
         }
     }
 
     void averages()
     {
-        RideSpec s;
+        RideFixture s;
         s.seconds = everySecond(0, 4);
         s.heartRate = {120, none, 130, 140, none};
         s.cadence = {0, 80, 90, 0, none};
@@ -326,7 +326,7 @@ private slots:
     void laps()
     {
         // Eleven records a second apart, power 10 t W, 5 t m; two laps of 5 s.
-        RideSpec s;
+        RideFixture s;
         s.seconds = everySecond(0, 10);
         for (double t : s.seconds) {
             s.power.push_back(static_cast<float>(10 * t));
@@ -401,7 +401,7 @@ private slots:
         QCOMPARE(total.avgPower, std::optional(200.0));
         QCOMPARE(total.workJoules, absent);
 
-        RideSpec s;
+        RideFixture s;
         s.seconds = everySecond(0, 400);
         s.sessions = both;
         const RideFigures f = rideFigures(s.ride());

@@ -193,7 +193,7 @@ private slots:
         QCOMPARE(summary.figures->movingSeconds, std::optional(4.0));
         QCOMPARE(int(summary.figures->movingSource), int(MovingSource::Timer));
         QCOMPARE(summary.figures->device, std::optional(d));
-        // The Part's figures are as before.
+        // The four figures of the summary are as before.
         QCOMPARE(summary.powers->size(), std::size_t(5));
         QCOMPARE(summary.distanceKm, std::optional(0.02));
     }
